@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+namespace quorvex {
+
+// The engine's one test of a text against a pattern. Letters A to Z compare
+// without regard to case; "*" matches any run, "?" one character, and
+// "<...>" a set of characters (see wildcard.cpp for the full grammar).
+// Never fails: an invalid pattern simply does not match.
+bool WildcardMatch(std::string_view pattern, std::string_view text);
+
+}  // namespace quorvex

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quorvex {
+
+// Exit statuses of quorvexc.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;  // the work failed; one line on standard error
+inline constexpr int kExitUsage = 2;    // the command line was wrong
+
+// Runs quorvexc with the words after the program name, writing its output and
+// errors to the given streams; returns the exit status.
+int RunQuorvexc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace quorvex

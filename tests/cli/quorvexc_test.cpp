@@ -1,0 +1,55 @@
+#include "cli/quorvexc.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/version.h"
+
+namespace quorvex {
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result Quorvexc(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = RunQuorvexc(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(QuorvexcTest, VersionAndHelpSucceedOnStandardOutput) {
+  const Result version = Quorvexc({"--version"});
+  EXPECT_EQ(version.status, kExitOk);
+  EXPECT_EQ(version.out, std::string("quorvexc ") + kVersion + "\n");
+  EXPECT_TRUE(version.err.empty());
+
+  const Result help = Quorvexc({"--help"});
+  EXPECT_EQ(help.status, kExitOk);
+  EXPECT_TRUE(help.out.starts_with("Usage: quorvexc"));
+  EXPECT_TRUE(help.err.empty());
+}
+
+TEST(QuorvexcTest, UsageErrorsExitWithTwoAndExplainOnStandardError) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error_start;
+  };
+  const Case cases[] = {
+      {{}, "Usage: quorvexc"},
+      {{"--frobnicate"}, "quorvexc: unknown option '--frobnicate'"},
+      {{"frobnicate"}, "quorvexc: unknown command 'frobnicate'"},
+  };
+  for (const Case& c : cases) {
+    const Result result = Quorvexc(c.args);
+    EXPECT_EQ(result.status, kExitUsage);
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_TRUE(result.err.starts_with(c.error_start)) << result.err;
+  }
+}
+
+}  // namespace
+}  // namespace quorvex

@@ -1,0 +1,43 @@
+#!/bin/sh
+# Installs every Debian package that building and testing Quorvex needs.
+# Idempotent: packages already present are left alone, and the package index
+# is refreshed only when something has to be installed.
+set -eu
+
+PACKAGES="
+  g++
+  cmake
+  make
+  pkg-config
+  zlib1g-dev
+  libgtest-dev
+  libgmock-dev
+  python3
+  zip
+  unzip
+"
+
+missing=""
+for package in $PACKAGES; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $package"
+  fi
+done
+
+if [ -z "$missing" ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=""
+elif command -v sudo >/dev/null 2>&1; then
+  as_root="sudo"
+else
+  echo "bootstrap: these packages are missing and neither root nor sudo is available:$missing" >&2
+  exit 1
+fi
+
+echo "bootstrap: installing$missing"
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get update
+# shellcheck disable=SC2086 # the list is meant to split into words
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
