@@ -19,4 +19,7 @@ inline bool AsciiEqualIgnoreCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && AsciiCompareIgnoreCase(a, b) == 0;
 }
 
+// `text` without the blanks (spaces) around it.
+std::string_view TrimmedBlanks(std::string_view text);
+
 }  // namespace quorvex

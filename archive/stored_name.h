@@ -21,4 +21,21 @@ std::string StoredNameToDisk(std::string_view name);
 // The in-memory stored name for the bytes read from disk.
 std::string StoredNameFromDisk(std::string_view bytes);
 
+// The backslash form of a native path ("/" becomes "\").
+std::string StoredFormOfPath(std::string_view path);
+
+// How the writer names what it adds.
+struct StoredNameRule {
+  bool store_paths = false;     // keep a directory part at all
+  bool relative_paths = false;  // take it relative to root_dir
+  bool store_volumes = false;   // keep a leading drive or "\\server\share"
+  std::string root_dir;         // backslash form, ending with "\", or empty
+};
+
+// The stored name of `path` (backslash form; a trailing "\" names a
+// directory entry, whose file name part is empty): its last component, after
+// a directory part that the rule keeps, makes relative to root_dir and strips
+// of its volume and leading "\".
+StoredNameParts StoredNameFor(std::string_view path, const StoredNameRule& rule);
+
 }  // namespace quorvex

@@ -30,6 +30,13 @@ constexpr uint16_t DeflateLevelFlags(int pack_level) {
   return 0;
 }
 
+// The optional signature that opens a data descriptor (the CRC and sizes of
+// an entry written as a stream, after its data).
+inline constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
+// The extra field that carries 64-bit sizes; with it a data descriptor's
+// sizes take 8 bytes each.
+inline constexpr uint16_t kExtraLargeSizes = 0x0001;
+
 inline constexpr uint16_t kMethodStored = 0;
 inline constexpr uint16_t kMethodDeflated = 8;
 

@@ -1,16 +1,24 @@
 #include "cli/quorvexc.h"
 
+#include <span>
+
 #include "cli/version.h"
+#include "cli/zip_commands.h"
 
 namespace quorvex {
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kUsageStart =
     "Usage: quorvexc [--help] [--version] COMMAND [ARGUMENTS]\n"
     "\n"
     "Quorvex turns a local web site into one self-contained program. quorvexc\n"
     "does without a display what the Quorvex window does: it makes and edits\n"
     "projects, compiles them, and looks inside archives of the program's format.\n"
+    "\n"
+    "Commands:\n";
+
+constexpr const char* kUsageEnd =
+    "Run 'quorvexc zip --help' or 'quorvexc zip COMMAND --help' for more.\n"
     "\n"
     "Options:\n"
     "  --help     show this help and exit\n"
@@ -18,22 +26,30 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 on success, 1 when the work fails, 2 on a usage error.\n";
 
+void WriteUsage(std::ostream& stream) {
+  stream << kUsageStart;
+  WriteZipCommandList(stream);
+  stream << kUsageEnd;
+}
+
 }  // namespace
 
-int RunQuorvexc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunQuorvexc(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                std::ostream& err) {
   if (args.empty()) {
-    err << kUsage;
+    WriteUsage(err);
     return kExitUsage;
   }
   const std::string& first = args.front();
   if (first == "--help" || first == "-h") {
-    out << kUsage;
+    WriteUsage(out);
     return kExitOk;
   }
   if (first == "--version") {
     out << "quorvexc " << kVersion << "\n";
     return kExitOk;
   }
+  if (first == "zip") return RunZip(std::span(args).subspan(1), in, out, err);
   if (first.starts_with("-")) {
     err << "quorvexc: unknown option '" << first << "' (see quorvexc --help)\n";
   } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,8 +12,10 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;  // the work failed; one line on standard error
 inline constexpr int kExitUsage = 2;    // the command line was wrong
 
-// Runs quorvexc with the words after the program name, writing its output and
-// errors to the given streams; returns the exit status.
-int RunQuorvexc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Runs quorvexc with the words after the program name, reading standard input
+// from `in` (data for "zip add-stream") and writing its output and errors to
+// the given streams; returns the exit status.
+int RunQuorvexc(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                std::ostream& err);
 
 }  // namespace quorvex

@@ -22,11 +22,13 @@ size_t MemoryStream::Read(void* buffer, size_t count) {
 }
 
 size_t MemoryStream::Write(const void* data, size_t count) {
-  if (count == 0) return 0;
-  const size_t end = static_cast<size_t>(position_) + count;
-  if (end > bytes_.size()) bytes_.resize(end);
-  std::memcpy(bytes_.data() + position_, data, count);
-  position_ = static_cast<int64_t>(end);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  const auto position = static_cast<size_t>(position_);
+  if (position > bytes_.size()) bytes_.resize(position);  // the gap reads as zeros
+  const size_t overwritten = std::min(count, bytes_.size() - position);
+  if (overwritten > 0) std::memcpy(bytes_.data() + position, bytes, overwritten);
+  bytes_.insert(bytes_.end(), bytes + overwritten, bytes + count);
+  position_ += static_cast<int64_t>(count);
   return count;
 }
 

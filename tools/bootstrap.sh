@@ -15,6 +15,9 @@ PACKAGES="
   python3
   zip
   unzip
+  clang
+  libclang-rt-14-dev
+  libbenchmark-dev
 "
 
 missing=""

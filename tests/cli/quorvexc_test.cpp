@@ -2,24 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "cli/version.h"
+#include "tests/cli/cli_fixture.h"
 
 namespace quorvex {
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result Quorvexc(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int status = RunQuorvexc(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using testing::Quorvexc;
+using testing::Result;
 
 TEST(QuorvexcTest, VersionAndHelpSucceedOnStandardOutput) {
   const Result version = Quorvexc({"--version"});
@@ -31,6 +21,13 @@ TEST(QuorvexcTest, VersionAndHelpSucceedOnStandardOutput) {
   EXPECT_EQ(help.status, kExitOk);
   EXPECT_TRUE(help.out.starts_with("Usage: quorvexc"));
   EXPECT_TRUE(help.err.empty());
+}
+
+TEST(QuorvexcTest, HelpListsTheZipCommands) {
+  const std::string help = Quorvexc({"--help"}).out;
+  for (const char* command : {"list", "test", "cat", "extract", "add-stream", "remove"}) {
+    EXPECT_NE(help.find(std::string("  zip ") + command + " "), std::string::npos) << command;
+  }
 }
 
 TEST(QuorvexcTest, UsageErrorsExitWithTwoAndExplainOnStandardError) {

@@ -1,0 +1,48 @@
+#pragma once
+
+// The state of one writing run of TZipWriter, shared by the files that make
+// up the writer (zip_writer.cpp, zip_expand.cpp, zip_assemble.cpp).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/deflater.h"
+#include "archive/zip_crypt.h"
+#include "archive/zip_writer.h"
+#include "platform/file_stream.h"
+
+namespace quorvex {
+
+inline constexpr size_t kDataBlock = 32 * 1024;
+
+// Raises a clear error for a size or offset past the format's 4 GiB.
+void CheckArchiveLimit(int64_t value);
+
+// The state of one writing run.
+struct TZipWriter::Run {
+  RunMode mode = RunMode::kFiles;
+  Stream* memory_source = nullptr;
+  std::unique_ptr<FileStream> out;
+  std::string out_path;  // deleted when the run fails
+  TEndCentral end;
+  TSortedZip written{TZipSortMode::ByNone};
+  TSortedZip written_by_name{TZipSortMode::ByName};
+  int count = 0;
+  std::vector<std::string> added_files;
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(kDataBlock);
+  std::vector<uint8_t> encrypted;
+  std::optional<ZipCipher> cipher;  // of the entry being written
+  bool assembling = false;          // no cancel checks
+  std::unique_ptr<Deflater> deflater;
+
+  // Adds a written entry to both lists.
+  void Joins(const TZipHeaderInfo& entry) {
+    written.Add(entry);
+    written_by_name.Add(entry);
+  }
+};
+
+}  // namespace quorvex

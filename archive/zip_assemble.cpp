@@ -1,0 +1,50 @@
+// Joining an archive behind a program: the self-contained executable.
+#include "archive/ascii.h"
+#include "archive/writer_run.h"
+#include "archive/zip_errors.h"
+#include "archive/zip_writer.h"
+#include "platform/file_system.h"
+
+namespace quorvex {
+
+void TZipWriter::AssembleExecutable(const std::string& stub_path) {
+  if (TrimmedBlanks(ZipName()).empty()) return;
+  FileStream stub(stub_path, FileStream::Mode::kRead);
+  const std::string output = ExecutableNameFor(ZipName());
+  const bool keep_open = KeepZipOpen;
+  KeepZipOpen = true;
+  Run run;
+  run.assembling = true;
+  auto restore = [&] {
+    KeepZipOpen = keep_open;
+    if (!KeepZipOpen) CloseFile();
+  };
+  try {
+    OpenAndLoad();
+    StartFromExistingArchive(run, output);
+    // The stub comes first, unchanged: every offset then counts it.
+    for (size_t n; (n = stub.Read(run.buffer.data(), run.buffer.size())) > 0;) {
+      if (run.out->Write(run.buffer.data(), n) != n) throw ENotEnoughRoom();
+    }
+    TSortedZip& directory = Directory();
+    for (size_t i = 0; i < directory.Count(); ++i) {
+      TZipHeaderInfo entry = directory[i];
+      if (entry.CommentLength != 0 && !entry.Comment().has_value()) {
+        entry.SetComment(ReadEntryComment(entry));
+      }
+      CopyEntry(run, entry);
+    }
+    FinishArchive(run);
+    SetPermissions(run.out_path, ExecutablePermissions());
+    RenameFile(run.out_path, output);
+    run.out_path.clear();
+  } catch (...) {
+    run.out.reset();
+    if (!run.out_path.empty()) RemoveFile(run.out_path);
+    restore();
+    throw;
+  }
+  restore();
+}
+
+}  // namespace quorvex

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// The archive engine's exceptions. Each carries only its message; the texts
+// are part of what the user sees and stay exactly as they are.
+namespace quorvex {
+
+// No end record was found and the archive is taken for part of a set.
+class EIncompleteZip : public std::runtime_error {
+ public:
+  EIncompleteZip() : std::runtime_error("Incomplete Zip File") {}
+};
+
+// No end record was found and the file is taken for no archive at all.
+class ENotAZipFile : public std::runtime_error {
+ public:
+  ENotAZipFile() : std::runtime_error("Not a valid zip file!") {}
+};
+
+// The directory cannot be read and cannot be recovered.
+class EBadZipFile : public std::runtime_error {
+ public:
+  EBadZipFile() : std::runtime_error("Not a valid zip file!") {}
+};
+
+// An entry's compressed data ends before its stated size.
+class EFatalUnzipError : public std::runtime_error {
+ public:
+  EFatalUnzipError() : std::runtime_error("Premature end of file reached") {}
+};
+
+// An entry unpacks to more bytes than its stated size.
+class EBiggerThanUncompressed : public std::runtime_error {
+ public:
+  EBiggerThanUncompressed() : std::runtime_error("File is larger than uncompressed size!") {}
+};
+
+// Extracted data could not be written to its target.
+class ECantWriteUCF : public std::runtime_error {
+ public:
+  ECantWriteUCF() : std::runtime_error("Cant write uncompressed file") {}
+};
+
+// The archive being written could not take more data.
+class ENotEnoughRoom : public std::runtime_error {
+ public:
+  ENotEnoughRoom() : std::runtime_error("Not enough room to write archive") {}
+};
+
+// The user, or the owner on the user's behalf, stopped the operation.
+class EUserCanceled : public std::runtime_error {
+ public:
+  static constexpr const char* kAborted = "User Aborted Operation";
+  static constexpr const char* kZipCanceled = "User canceled Zip operation";
+
+  explicit EUserCanceled(const char* message = kAborted) : std::runtime_error(message) {}
+};
+
+// An index accessor was given an index outside the directory.
+class EListError : public std::runtime_error {
+ public:
+  explicit EListError(int index)
+      : std::runtime_error("Index " + std::to_string(index) + " is out of range") {}
+};
+
+}  // namespace quorvex

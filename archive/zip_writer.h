@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive/stored_name.h"
+#include "archive/zip_reader.h"
+
+namespace quorvex {
+
+enum class TZipAction { zaUpdate, zaReplace, zaFreshen };
+
+// The name of the executable assembled from `archive_path`: its extension
+// replaced by ".EXE", or ".EXE" appended when it has none.
+std::string ExecutableNameFor(const std::string& archive_path);
+
+// The archive writer. Every run rewrites the whole archive: a new archive is
+// written under ZipName directly; an existing one is rewritten into a
+// temporary file beside it, which then replaces it atomically, keeping its
+// permission bits. A run that fails leaves the old archive untouched and no
+// temporary file behind. Existing entries keep their order and their bytes;
+// a replaced entry takes the place of the old one; new entries follow in
+// FilesList order.
+//
+// Archives are limited to the classic format: at most 65535 entries and 4 GiB;
+// a run that would pass either limit fails with a clear message.
+class TZipWriter : public TZipReader {
+ public:
+  TZipWriter() = default;
+
+  // --- Settings -----------------------------------------------------------
+
+  // Deflate level 1..9; 0 stores every entry.
+  int PackLevel = 6;
+  TZipAction ZipAction = TZipAction::zaUpdate;
+  bool Recurse = false;
+  bool StorePaths() const { return store_paths_; }
+  bool RelativePaths() const { return relative_paths_; }
+  bool StoreVolumes() const { return store_volumes_; }
+  // False also clears RelativePaths and StoreVolumes.
+  void SetStorePaths(bool on);
+  // True also sets StorePaths and Recurse.
+  void SetRelativePaths(bool on);
+  // True also sets StorePaths.
+  void SetStoreVolumes(bool on);
+  // Patterns of files to leave out: with a "\" against the whole path
+  // (backslash form), else against the file name.
+  std::vector<std::string> ExcludeList;
+  // Linux files carry no archive attribute to test or reset: every regular
+  // file counts as having it, and resetting it changes nothing.
+  bool SkipIfArchiveBitNotSet = false;
+  bool ResetArchiveBitOnZip = false;
+  bool AddDirEntriesOnRecurse = false;
+  // Patterns of file names that are stored without compression.
+  std::vector<std::string> NoCompressList;
+  // Delete each added disk file after a successful run.
+  bool Dispose = false;
+
+  // --- Operations -----------------------------------------------------------
+
+  // Adds or replaces the files, directories ("/" at the end) and patterns
+  // named in FilesList; returns the number of entries written.
+  int AddFiles();
+  // Adds one entry holding the whole of `stream` under `name` (a stored name,
+  // "\" separators). Returns 1 when written; 0 for a blank name or no stream.
+  int AddFromStream(Stream* stream, const std::string& name);
+  // Rewrites the archive without the entries that FilesList names.
+  void RemoveEntries();
+
+  // Writes the executable ExecutableNameFor(ZipName()): the stub's bytes
+  // unchanged, then every entry of the archive copied unchanged with offsets
+  // that count from the start of the new file, its central directory and its
+  // end record (comment kept). The output replaces any file of that name
+  // atomically and may be executed. The archive and this writer's state stay
+  // as they were; no events fire and no cancel request is looked at. Does
+  // nothing when ZipName is empty. Throws FileError when the stub cannot be
+  // read, and the writer's exceptions.
+  void AssembleExecutable(const std::string& stub_path);
+
+  // Byte counters of the last run: the sizes of the files it accepted, and
+  // the input bytes read so far.
+  uint64_t TotalBytes() const { return total_bytes_; }
+  uint64_t DoneBytes() const { return done_bytes_; }
+
+  // --- Events ---------------------------------------------------------------
+
+  std::function<void(TZipWriter& sender, int num_files, int64_t total_bytes,
+                     const TEndCentral& end_central_record, bool& stop_now)>
+      OnStartZipInfo;
+  std::function<void(TZipWriter& sender, const std::string& fname, TZipHeaderInfo& zip_header,
+                     bool& skip)>
+      OnStartZip;
+  std::function<void(TZipWriter& sender, const std::string& fname, int64_t uncompressed_size,
+                     int64_t compressed_size, int64_t current_zip_size)>
+      OnEndZip;
+  std::function<void(TZipWriter& sender, int file_count)> OnZipComplete;
+  std::function<void(TZipWriter& sender, const std::string& fname, bool& skip)> OnDeleteEntry;
+  std::function<void(TZipWriter& sender, int ud_action, int file_index)> OnUpdate;
+  std::function<void(TZipWriter& sender, const std::string& fname)> OnNoSuchFile;
+  std::function<void(TZipWriter& sender, const std::string& fname, bool& skip)> OnDisposeFile;
+
+ private:
+  enum class RunMode { kFiles, kMemory, kRemove };
+  struct Run;
+
+  int Write(RunMode mode, Stream* memory_source);
+  // Opens a temporary output beside `beside` and starts the new end record
+  // from the loaded archive's (counts 0, comment kept).
+  void StartFromExistingArchive(Run& run, const std::string& beside);
+  // Writes the central directory and the end record, then syncs and closes
+  // the output.
+  void FinishArchive(Run& run);
+  void ExpandFileList();
+  bool Excluded(const std::string& path) const;
+  StoredNameRule NameRule() const;
+  std::string StoredNameOf(const std::string& name, RunMode mode) const;
+  void HandleExistingEntries(Run& run);
+  bool RemovalMatches(const std::string& name, const TZipHeaderInfo& entry) const;
+  bool KeepsExisting(const TZipHeaderInfo& entry, const std::string& name, RunMode mode) const;
+  void CopyEntry(Run& run, TZipHeaderInfo entry);
+  bool WriteEntry(Run& run, const std::string& name);
+  void Output(Run& run, std::span<const uint8_t> block, bool encrypt);
+
+  bool store_paths_ = false;
+  bool relative_paths_ = false;
+  bool store_volumes_ = false;
+  uint64_t total_bytes_ = 0;
+  uint64_t done_bytes_ = 0;
+};
+
+}  // namespace quorvex

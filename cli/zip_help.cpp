@@ -1,0 +1,138 @@
+#include "cli/zip_help.h"
+
+namespace quorvex {
+namespace {
+
+constexpr std::string_view kPasswordFileOption =
+    "  --password-file FILE  the password of encrypted entries: the first line of\n"
+    "                        FILE, without its line end\n";
+
+constexpr std::string_view kCommonOptions =
+    "  --signatures SET      the record signatures of ARCHIVE: standard (published\n"
+    "                        ZIP), project (the default: project files, compiled\n"
+    "                        programs) or support (the support archive)\n"
+    "  --help                show this help and exit\n";
+
+constexpr std::string_view kNames =
+    "Entry names are written with \"/\". A NAME or PATTERN selects entries by their\n"
+    "whole name, letter case ignored: \"*\" matches any run of characters, \"?\" one\n"
+    "character, \"<abc>\" or \"<a-z>\" one of a set (\"<!abc>\" one not in it).\n"
+    "Passwords are never taken from the command line.\n";
+
+constexpr std::string_view kExitStatus =
+    "Exit status: 0 on success, 1 when the work fails (the reason on standard\n"
+    "error), 2 on a usage error.\n";
+
+}  // namespace
+
+const ZipCommandHelp kListHelp = {
+    .name = "list",
+    .synopsis = "ARCHIVE [--json]",
+    .summary = "list the entries of an archive",
+    .description =
+        "Lists the entries of ARCHIVE in directory order, one line each, in fields\n"
+        "separated by tabs: name, size, compressed size, method (\"stored\",\n"
+        "\"deflated\" or \"method N\"), CRC-32 (8 lowercase hex digits), general\n"
+        "purpose flags (\"0x\" and 4 hex digits) and time (local time,\n"
+        "\"YYYY-MM-DD HH:MM:SS\").\n",
+    .options =
+        "  --json                a JSON array instead, one object per entry with the\n"
+        "                        keys name, size, csize, method (a number), crc (8\n"
+        "                        lowercase hex digits), flags (a number), encrypted\n"
+        "                        (true or false), time and offset (where the entry's\n"
+        "                        local header starts)\n",
+};
+
+const ZipCommandHelp kTestHelp = {
+    .name = "test",
+    .synopsis = "ARCHIVE [--password-file FILE]",
+    .summary = "check the data of every entry",
+    .description =
+        "Extracts every entry of ARCHIVE to nowhere and checks its CRC. Prints one\n"
+        "line per entry that fails, \"NAME: reason\", and nothing when all pass. An\n"
+        "error that ends the reading, as in a truncated archive, fails the entry it\n"
+        "happened in and leaves the entries after it untested. Exits with status 1\n"
+        "when any entry fails.\n",
+    .password_file = true,
+};
+
+const ZipCommandHelp kCatHelp = {
+    .name = "cat",
+    .synopsis = "ARCHIVE NAME [--password-file FILE]",
+    .summary = "write the data of an entry to standard output",
+    .description =
+        "Writes the data of the entry NAME to standard output, byte for byte; a\n"
+        "pattern writes every entry it selects, one after another. Exits with status\n"
+        "1, writing nothing, when nothing was extracted: no such entry, a wrong or\n"
+        "missing password, a bad CRC, an unsupported compression method.\n",
+    .password_file = true,
+};
+
+const ZipCommandHelp kExtractHelp = {
+    .name = "extract",
+    .synopsis = "ARCHIVE DESTDIR [PATTERN...] [--password-file FILE]",
+    .summary = "extract entries to files",
+    .description =
+        "Extracts the entries that the patterns select, or every entry when none\n"
+        "is given, to files under DESTDIR. DESTDIR and the entries' directories are\n"
+        "made as needed; files that exist are overwritten; nothing is written\n"
+        "outside DESTDIR. Exits with status 1 when an entry could not be extracted\n"
+        "or no entry matches.\n",
+    .password_file = true,
+};
+
+const ZipCommandHelp kAddStreamHelp = {
+    .name = "add-stream",
+    .synopsis = "ARCHIVE NAME [--level N] [--password-file FILE]",
+    .summary = "store standard input as an entry",
+    .description =
+        "Stores all of standard input as the entry NAME, directories included\n"
+        "(\"site/index.html\"), in place of an entry of that name. ARCHIVE is made\n"
+        "when it does not exist.\n",
+    .options =
+        "  --level N             deflate level 1 to 9, or 0 to store without\n"
+        "                        compression; 9 by default, the level at which the\n"
+        "                        program writes its own archives\n"
+        "  --password-file FILE  encrypt the entry with the password in the first\n"
+        "                        line of FILE, without its line end\n",
+};
+
+const ZipCommandHelp kRemoveHelp = {
+    .name = "remove",
+    .synopsis = "ARCHIVE NAME...",
+    .summary = "take entries out of an archive",
+    .description =
+        "Takes the entries NAME... out of ARCHIVE. A NAME without wildcards is an\n"
+        "entry's whole name. A pattern with a \"/\" is matched against whole names;\n"
+        "unlike elsewhere, one without is matched against the last part of each\n"
+        "name (\"*.txt\" removes \"docs/a.txt\" too). Exits with status 1 when no\n"
+        "entry matches.\n",
+};
+
+void WriteCommandHelp(const ZipCommandHelp& command, std::ostream& out) {
+  out << "Usage: quorvexc zip " << command.name << ' ' << command.synopsis
+      << " [--signatures SET]\n\n"
+      << command.description << "\nOptions:\n"
+      << command.options << (command.password_file ? kPasswordFileOption : "") << kCommonOptions
+      << '\n'
+      << kNames << '\n'
+      << kExitStatus;
+}
+
+void WriteZipHelp(std::span<const ZipCommandHelp* const> commands, std::ostream& out) {
+  out << "Usage: quorvexc zip COMMAND ARCHIVE [ARGUMENTS] [--signatures SET]\n"
+         "\n"
+         "Looks inside archives of the program's format and edits them.\n"
+         "\n"
+         "Commands:\n";
+  for (const ZipCommandHelp* command : commands) {
+    out << "  " << command->name << ' ' << command->synopsis << "\n      " << command->summary
+        << '\n';
+  }
+  out << "\nOptions of every command:\n"
+      << kCommonOptions << '\n'
+      << kNames << "Run 'quorvexc zip COMMAND --help' for the details of a command.\n\n"
+      << kExitStatus;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "archive/zip_reader.h"
+#include "cli/arguments.h"
+
+namespace quorvex {
+
+// One run of a "quorvexc zip" command: its parsed words and its streams. The
+// signature set is already installed. A command returns when its work
+// succeeded and throws otherwise: UsageError for a wrong command line,
+// another std::exception (message on one line) when the work failed.
+struct ZipInvocation {
+  const Arguments& arguments;
+  std::istream& in;
+  std::ostream& out;
+
+  // The first operand.
+  const std::string& Archive() const { return arguments.Operands().front(); }
+  // The operands from index `first` on, joined by spaces, for a message.
+  std::string OperandsFrom(size_t first) const;
+  // Names the archive on `reader`, takes a file without an end record for
+  // no archive at all, and sets the password of --password-file when given.
+  void PrepareReader(TZipReader& reader) const;
+};
+
+// The commands, one file each (zip_<command>.cpp).
+void RunZipList(const ZipInvocation& call);
+void RunZipTest(const ZipInvocation& call);
+void RunZipCat(const ZipInvocation& call);
+void RunZipExtract(const ZipInvocation& call);
+void RunZipAddStream(const ZipInvocation& call);
+void RunZipRemove(const ZipInvocation& call);
+
+}  // namespace quorvex
