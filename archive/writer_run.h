@@ -13,6 +13,7 @@
 #include "archive/zip_crypt.h"
 #include "archive/zip_writer.h"
 #include "platform/file_stream.h"
+#include "platform/file_system.h"
 
 namespace quorvex {
 
@@ -26,7 +27,7 @@ struct TZipWriter::Run {
   RunMode mode = RunMode::kFiles;
   Stream* memory_source = nullptr;
   std::unique_ptr<FileStream> out;
-  std::string out_path;  // deleted when the run fails
+  std::string out_path;  // cleared once the output is in place
   TEndCentral end;
   TSortedZip written{TZipSortMode::ByNone};
   TSortedZip written_by_name{TZipSortMode::ByName};
@@ -37,6 +38,16 @@ struct TZipWriter::Run {
   std::optional<ZipCipher> cipher;  // of the entry being written
   bool assembling = false;          // no cancel checks
   std::unique_ptr<Deflater> deflater;
+
+  Run() = default;
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+  // A run that did not finish takes its output file with it.
+  ~Run() {
+    if (out_path.empty()) return;
+    out.reset();
+    RemoveFile(out_path);
+  }
 
   // Adds a written entry to both lists.
   void Joins(const TZipHeaderInfo& entry) {

@@ -39,8 +39,6 @@ void TZipWriter::AssembleExecutable(const std::string& stub_path) {
     RenameFile(run.out_path, output);
     run.out_path.clear();
   } catch (...) {
-    run.out.reset();
-    if (!run.out_path.empty()) RemoveFile(run.out_path);
     restore();
     throw;
   }

@@ -67,8 +67,9 @@ void TZipWriter::ExpandFileList() {
       pattern.erase(0, 1);
     }
     const size_t last = pattern.rfind('/');
-    std::string start = last == std::string::npos ? RootDir() : pattern.substr(0, last);
-    if (last == 0) start = "/";
+    // The start directory keeps the "/" of the root.
+    std::string start =
+        last == std::string::npos ? RootDir() : pattern.substr(0, last == 0 ? 1 : last);
     const std::string mask = pattern.substr(last == std::string::npos ? 0 : last + 1);
     // Files found from the current directory are named without "./".
     const bool from_current = start.empty();

@@ -152,7 +152,8 @@ int TZipWriter::Write(RunMode mode, Stream* memory_source) {
 
     const std::optional<FileStatus> existing = StatPath(ZipName());
     if (!existing) {
-      run.out = std::make_unique<FileStream>(ZipName(), FileStream::Mode::kCreate);
+      run.out =
+          std::make_unique<FileStream>(ZipName(), FileStream::Mode::kCreate, NewArchivePermissions);
       run.out_path = ZipName();
     } else {
       OpenAndLoad();
@@ -190,8 +191,6 @@ int TZipWriter::Write(RunMode mode, Stream* memory_source) {
     }
     AdoptDirectory(std::move(run.written), run.end);
   } catch (...) {
-    run.out.reset();
-    if (!run.out_path.empty()) RemoveFile(run.out_path);
     restore();
     throw;
   }
@@ -370,6 +369,8 @@ bool TZipWriter::WriteEntry(Run& run, const std::string& name) {
   const StoredNameParts parts = SplitStoredName(StoredNameOf(name, run.mode));
   header.SetFileName(directory_entry ? "" : parts.file_name);
   header.SetDirectory(parts.directory);
+  // A directory named without its path would be an entry without a name.
+  if (header.StoredName().empty()) return false;
   FileStream& out = *run.out;
   header.LocalHeaderOffset = out.Position();
   header.InternalAttributes = zip_format::kInternalNew;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -57,6 +59,9 @@ class TZipWriter : public TZipReader {
   std::vector<std::string> NoCompressList;
   // Delete each added disk file after a successful run.
   bool Dispose = false;
+  // Permission bits of an archive the writer creates (less the umask); an
+  // archive it rewrites keeps its own.
+  mode_t NewArchivePermissions = 0666;
 
   // --- Operations -----------------------------------------------------------
 

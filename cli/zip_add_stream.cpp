@@ -1,30 +1,15 @@
 // quorvexc zip add-stream: standard input as one entry.
 #include <array>
-#include <charconv>
-#include <optional>
 #include <stdexcept>
 
 #include "archive/stored_name.h"
 #include "archive/zip_writer.h"
+#include "cli/pack_level.h"
 #include "cli/zip_invocation.h"
 #include "platform/memory_stream.h"
 
 namespace quorvex {
 namespace {
-
-// The program writes its own archives at level 9.
-constexpr int kDefaultLevel = 9;
-
-int PackLevelOf(const std::optional<std::string>& value) {
-  if (!value) return kDefaultLevel;
-  int level = -1;
-  const char* end = value->data() + value->size();
-  const auto [rest, error] = std::from_chars(value->data(), end, level);
-  if (error != std::errc() || rest != end || level < 0 || level > 9) {
-    throw UsageError("--level takes a whole number from 0 to 9, not '" + *value + "'");
-  }
-  return level;
-}
 
 void ReadAll(std::istream& in, MemoryStream& data) {
   std::array<char, 64 * 1024> block{};

@@ -30,12 +30,24 @@ const std::vector<ZipCommand>& Commands() {
       {&kTestHelp, {{"password-file", true}}, {"ARCHIVE"}, false, RunZipTest},
       {&kCatHelp, {{"password-file", true}}, {"ARCHIVE", "NAME"}, false, RunZipCat},
       {&kExtractHelp, {{"password-file", true}}, {"ARCHIVE", "DESTDIR"}, true, RunZipExtract},
+      {&kAddHelp,
+       {{"root", true},
+        {"recurse", false},
+        {"store-paths", false},
+        {"relative", false},
+        {"action", true},
+        {"level", true},
+        {"password-file", true}},
+       {"ARCHIVE", "FILE"},
+       true,
+       RunZipAdd},
       {&kAddStreamHelp,
        {{"level", true}, {"password-file", true}},
        {"ARCHIVE", "NAME"},
        false,
        RunZipAddStream},
       {&kRemoveHelp, {}, {"ARCHIVE", "NAME"}, true, RunZipRemove},
+      {&kAssembleHelp, {}, {"ARCHIVE", "STUB"}, false, RunZipAssemble},
   };
   return commands;
 }
@@ -94,8 +106,10 @@ int RunCommand(const ZipCommand& command, std::span<const std::string> args, std
     }
     CheckOperands(command, arguments.Operands());
     const ScopedSignatures signatures(SignaturesNamed(arguments.Value("signatures")));
-    command.run(ZipInvocation{arguments, in, out});
+    command.run(ZipInvocation{arguments, in, out, err});
     return kExitOk;
+  } catch (const ReportedFailure&) {
+    return kExitFailure;
   } catch (const UsageError& error) {
     return UsageFailure(err, error.what(),
                         "quorvexc zip " + std::string(command.help->name) + " --help");

@@ -7,6 +7,15 @@ constexpr std::string_view kPasswordFileOption =
     "  --password-file FILE  the password of encrypted entries: the first line of\n"
     "                        FILE, without its line end\n";
 
+constexpr std::string_view kLevelOption =
+    "  --level N             deflate level 1 to 9, or 0 to store without\n"
+    "                        compression; 9 by default, the level at which the\n"
+    "                        program writes its own archives\n";
+
+constexpr std::string_view kEncryptOption =
+    "  --password-file FILE  encrypt the entries it writes with the password in\n"
+    "                        the first line of FILE, without its line end\n";
+
 constexpr std::string_view kCommonOptions =
     "  --signatures SET      the record signatures of ARCHIVE: standard (published\n"
     "                        ZIP), project (the default: project files, compiled\n"
@@ -81,6 +90,47 @@ const ZipCommandHelp kExtractHelp = {
     .password_file = true,
 };
 
+const ZipCommandHelp kAddHelp = {
+    .name = "add",
+    .synopsis =
+        "ARCHIVE FILE... [--root DIR] [--recurse] [--store-paths]\n"
+        "      [--relative] [--action replace|update|freshen] [--level N]\n"
+        "      [--password-file FILE]",
+    .summary = "add files from disk as entries",
+    .description =
+        "Adds files to ARCHIVE, which is made when it does not exist. A FILE is:\n"
+        "  - a file; one named without \"/\" is looked for in the --root directory;\n"
+        "  - a pattern, DIR/MASK, or MASK alone for the --root directory: the files\n"
+        "    in DIR whose names MASK matches (\"site/*\", \"site/*.htm\"). A leading\n"
+        "    \"|\" takes DIR's own files only, a leading \">\" its whole tree (\">site/*\");\n"
+        "    without either, --recurse decides. Hidden files are added like any\n"
+        "    other, but directories whose names begin with \".\" are never entered;\n"
+        "  - a directory followed by \"/\": an entry for the directory itself.\n"
+        "A directory named without \"/\" and without a pattern adds nothing. Quote\n"
+        "patterns, so that the shell hands them over as they are.\n"
+        "\n"
+        "Prints \"added N entries\". A FILE that does not exist, a file that cannot be\n"
+        "read and a file whose entry name another file has taken in this run are\n"
+        "each reported on one line of standard error and left out; ARCHIVE is still\n"
+        "written with the rest. Exits with status 1 when a FILE did not exist or a\n"
+        "file could not be read.\n",
+    .options =
+        "  --root DIR            where FILEs named without \"/\" are looked for, and\n"
+        "                        for --relative where entry names start\n"
+        "  --recurse             patterns without \"|\" or \">\" take whole trees\n"
+        "  --store-paths         name each entry by the path of its file, less a\n"
+        "                        leading \"/\"; without it, by the file's name alone\n"
+        "  --relative            name entries by their paths below --root (paths\n"
+        "                        outside it as --store-paths does); implies\n"
+        "                        --store-paths and --recurse\n"
+        "  --action ACTION       what becomes of an entry of ARCHIVE that a file has\n"
+        "                        the name of: replace (the default) writes it anew\n"
+        "                        from the file; update only when the file is newer\n"
+        "                        than the entry; freshen as update, and no file\n"
+        "                        without an entry is added\n",
+    .writes_entries = true,
+};
+
 const ZipCommandHelp kAddStreamHelp = {
     .name = "add-stream",
     .synopsis = "ARCHIVE NAME [--level N] [--password-file FILE]",
@@ -89,12 +139,7 @@ const ZipCommandHelp kAddStreamHelp = {
         "Stores all of standard input as the entry NAME, directories included\n"
         "(\"site/index.html\"), in place of an entry of that name. ARCHIVE is made\n"
         "when it does not exist.\n",
-    .options =
-        "  --level N             deflate level 1 to 9, or 0 to store without\n"
-        "                        compression; 9 by default, the level at which the\n"
-        "                        program writes its own archives\n"
-        "  --password-file FILE  encrypt the entry with the password in the first\n"
-        "                        line of FILE, without its line end\n",
+    .writes_entries = true,
 };
 
 const ZipCommandHelp kRemoveHelp = {
@@ -109,12 +154,26 @@ const ZipCommandHelp kRemoveHelp = {
         "entry matches.\n",
 };
 
+const ZipCommandHelp kAssembleHelp = {
+    .name = "assemble",
+    .synopsis = "ARCHIVE STUB",
+    .summary = "join an archive behind a program",
+    .description =
+        "Writes a self-contained program: the bytes of the program STUB unchanged,\n"
+        "then every entry of ARCHIVE with its offsets counted from the start of the\n"
+        "new file. The output is named after ARCHIVE, its extension replaced by\n"
+        "\".EXE\" (\"site.zip\" gives \"site.EXE\"); it replaces any file of that\n"
+        "name, may be executed, and the zip commands read it as an archive. Prints\n"
+        "the output's path. ARCHIVE stays as it was.\n",
+};
+
 void WriteCommandHelp(const ZipCommandHelp& command, std::ostream& out) {
   out << "Usage: quorvexc zip " << command.name << ' ' << command.synopsis
       << " [--signatures SET]\n\n"
       << command.description << "\nOptions:\n"
-      << command.options << (command.password_file ? kPasswordFileOption : "") << kCommonOptions
-      << '\n'
+      << command.options << (command.password_file ? kPasswordFileOption : "")
+      << (command.writes_entries ? kLevelOption : "")
+      << (command.writes_entries ? kEncryptOption : "") << kCommonOptions << '\n'
       << kNames << '\n'
       << kExitStatus;
 }

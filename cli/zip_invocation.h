@@ -2,6 +2,7 @@
 
 #include <istream>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "archive/zip_reader.h"
@@ -9,14 +10,23 @@
 
 namespace quorvex {
 
+// The work of a command failed, and the command has written the reasons to
+// standard error already, each line starting with "quorvexc: ".
+class ReportedFailure : public std::runtime_error {
+ public:
+  ReportedFailure() : std::runtime_error("the work failed, as reported") {}
+};
+
 // One run of a "quorvexc zip" command: its parsed words and its streams. The
 // signature set is already installed. A command returns when its work
 // succeeded and throws otherwise: UsageError for a wrong command line,
-// another std::exception (message on one line) when the work failed.
+// ReportedFailure when it has told on `err` why the work failed, another
+// std::exception (message on one line) when the work failed.
 struct ZipInvocation {
   const Arguments& arguments;
   std::istream& in;
   std::ostream& out;
+  std::ostream& err;
 
   // The first operand.
   const std::string& Archive() const { return arguments.Operands().front(); }
@@ -32,7 +42,9 @@ void RunZipList(const ZipInvocation& call);
 void RunZipTest(const ZipInvocation& call);
 void RunZipCat(const ZipInvocation& call);
 void RunZipExtract(const ZipInvocation& call);
+void RunZipAdd(const ZipInvocation& call);
 void RunZipAddStream(const ZipInvocation& call);
 void RunZipRemove(const ZipInvocation& call);
+void RunZipAssemble(const ZipInvocation& call);
 
 }  // namespace quorvex

@@ -244,6 +244,16 @@ TEST_F(ZipTreeTest, DeepTreesAndLinkLoopsAreWalkedToTheEnd) {
   EXPECT_TRUE(names[0].ends_with("d29\\bottom.htm"));
 }
 
+TEST_F(ZipTreeTest, DirectoryEntryWithoutItsPathIsNotWritten) {
+  std::filesystem::create_directories(dir_ / "site/sub");
+  WriteFile("site/page.htm", "page");
+  TZipWriter writer;
+  writer.SetZipName(PathOf("n.web"));
+  writer.FilesList = {PathOf("site/sub") + "/", PathOf("site/page.htm")};
+  EXPECT_EQ(writer.AddFiles(), 1);
+  EXPECT_EQ(SortedNames("n.web"), std::vector<std::string>{"page.htm"});
+}
+
 TEST_F(ZipTreeTest, CoupledSettersKeepTheNamingRulesConsistent) {
   TZipWriter writer;
   writer.SetRelativePaths(true);

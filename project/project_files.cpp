@@ -1,0 +1,279 @@
+#include "project/project_files.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "archive/signatures.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+#include "project/setting_keys.h"
+
+namespace quorvex {
+namespace {
+
+constexpr mode_t kOwnerOnly = 0600;
+constexpr const char* kProjectFilter =
+    "Project File           (*.qvx)|*.qvx|All Files                   (*.*)|*.*";
+constexpr const char* kUnknownDate = "Unknown";
+
+std::string ReadWholeFile(const std::string& path) {
+  FileStream file(path, FileStream::Mode::kRead);
+  std::string bytes(static_cast<size_t>(file.Size()), '\0');
+  if (!bytes.empty() && file.Read(bytes.data(), bytes.size()) != bytes.size()) {
+    throw FileError("Cannot read " + path + ": the file changed while it was read");
+  }
+  return bytes;
+}
+
+// What a project file holds, read whole before anything of the open project
+// changes.
+struct StoredProject {
+  std::string prefs;
+  std::string page_passwords;
+  std::string pages_for_passwords;
+  std::string links;
+  std::string icon;
+};
+
+}  // namespace
+
+ProjectFiles::ProjectFiles(ProjectModel& model, TZipWriter& zip, ProjectPort& port,
+                           std::string work_dir, std::string program_path)
+    : model_(model),
+      zip_(zip),
+      port_(port),
+      work_dir_(std::move(work_dir)),
+      program_path_(std::move(program_path)) {}
+
+std::string ProjectFiles::DefaultsFile() const {
+  const size_t name_start = program_path_.rfind('/') + 1;
+  const size_t dot = program_path_.rfind('.');
+  const size_t stem_end =
+      dot != std::string::npos && dot >= name_start ? dot : program_path_.size();
+  return program_path_.substr(0, stem_end) + ".def";
+}
+
+bool ProjectFiles::SettleUnsavedChanges() {
+  if (!model_.ProjectModified) return true;
+  const std::string text =
+      model_.ProjectFileName + "\r\nhas changed and not been saved, Do you wish to save it now ?";
+  switch (port_.Ask(MessageKind::kWarning, "Warning", text, MessageButtons::kYesNoCancel)) {
+    case MessageAnswer::kYes:
+      SaveButton();
+      return true;
+    case MessageAnswer::kNo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string ProjectFiles::Read(const char* entry) {
+  scratch_.Clear();
+  zip_.ExtractToStream(&scratch_, entry);
+  return std::string(scratch_.Text());
+}
+
+void ProjectFiles::Write(const char* entry, std::string_view bytes) {
+  MemoryStream stream(bytes);
+  zip_.AddFromStream(&stream, entry);
+}
+
+void ProjectFiles::WriteFile(const char* entry, const std::string& path) {
+  Write(entry, ReadWholeFile(path));
+}
+
+void ProjectFiles::ResetPreview() {
+  port_.StopPreview();
+  model_.PreviewFile = DefaultAnimation();
+}
+
+void ProjectFiles::Open(const std::string& path) {
+  if (!SettleUnsavedChanges()) return;
+  OpenFromStepTwo(path);
+}
+
+void ProjectFiles::OpenFromStepTwo(const std::string& path) {
+  // A file that cannot be read as a project must leave the open one as it
+  // was: its entries are read before anything changes.
+  const bool exists = !path.empty() && FileExists(path);
+  StoredProject stored;
+  if (exists) {
+    SetArchiveSignatures(ProjectSignatures);
+    zip_.SetZipName(path);
+    zip_.OpenArchive();
+    stored.prefs = Read(kPrefsListEntry);
+    stored.page_passwords = Read(kPagePasswordsEntry);
+    stored.pages_for_passwords = Read(kPagesForPasswordsEntry);
+    stored.links = Read(kLinksListEntry);
+    stored.icon = Read(kIconEntry);
+  }
+
+  port_.ShowProjectPage();
+  port_.ResetPasswordPage();
+  port_.ShowCompileButton();
+  ResetPreview();
+  RemoveFile(work_dir_ + kAnimationEntry);
+  RemoveFile(work_dir_ + kLicenceEntry);
+  model_.ProjectFileName = path.empty() ? std::string(kUntitledProject) : path;
+
+  if (!exists) {
+    NewFromStepTwo();
+  } else {
+    model_.PrefsList.Clear();
+    model_.PrefsWork.Clear();
+    model_.PrefsList.SetText(stored.prefs);
+    model_.PagePasswords.SetText(stored.page_passwords);
+    model_.PagesForPasswords.SetText(stored.pages_for_passwords);
+    model_.LinksList.SetText(stored.links);
+    model_.IconData.assign(stored.icon.begin(), stored.icon.end());
+    model_.IconWork.clear();
+    model_.Fields = ProjectFields{
+        .web_dir = model_.PrefsList.Value(kWebDir),
+        .start_page = model_.PrefsList.Value(kStartPage),
+        .title = model_.PrefsList.Value(kTitle),
+        .output_file = model_.PrefsList.Value(kWebExFile),
+    };
+    const std::string compiled = model_.PrefsList.Value(kLastCompiled);
+    model_.CompileDateLbl = compiled.empty() ? kUnknownDate : compiled;
+
+    zip_.SetDestDir(work_dir_);
+    zip_.RecreateDirs = true;
+    zip_.OverwriteMode = TUZOverwriteMode::Always;
+    zip_.FilesList = {kAnimationEntry, kLicenceEntry};
+    zip_.ExtractFiles();
+    if (FileExists(work_dir_ + kAnimationEntry)) model_.PreviewFile = work_dir_ + kAnimationEntry;
+    const std::string licence = work_dir_ + kLicenceEntry;
+    model_.PrefsList.SetValue(kLicencePath,
+                              FileExists(licence) ? licence : work_dir_ + kDefaultLicenceFile);
+  }
+  model_.ProjectModified = false;
+  port_.ProjectChanged();
+}
+
+void ProjectFiles::Save(const std::string& path) {
+  SetArchiveSignatures(ProjectSignatures);
+  zip_.SetZipName(path);
+  zip_.NewArchivePermissions = kOwnerOnly;
+  scratch_.Clear();
+
+  if (HasCustomAnimation()) {
+    port_.StopPreview();
+    WriteFile(kAnimationEntry, model_.PreviewFile);
+  } else {
+    RemoveFile(work_dir_ + kAnimationEntry);
+    if (FileExists(path)) {
+      zip_.OpenArchive();
+      zip_.FilesList = {kAnimationEntry};
+      zip_.RemoveEntries();
+    }
+  }
+  const std::string licence = work_dir_ + kLicenceEntry;
+  if (!model_.PrefsList.Value(kLicencePath).empty() && FileExists(licence)) {
+    WriteFile(kLicenceEntry, licence);
+  }
+
+  model_.PrefsList.SetValue(kWebDir, model_.Fields.web_dir);
+  model_.PrefsList.SetValue(kStartPage, model_.Fields.start_page);
+  model_.PrefsList.SetValue(kTitle, model_.Fields.title);
+  model_.PrefsList.SetValue(kWebExFile, model_.Fields.output_file);
+  Write(kPrefsListEntry, model_.PrefsList.Text());
+  Write(kIconEntry, std::string_view(reinterpret_cast<const char*>(model_.IconData.data()),
+                                     model_.IconData.size()));
+  Write(kPagePasswordsEntry, model_.PagePasswords.Text());
+  Write(kPagesForPasswordsEntry, model_.PagesForPasswords.Text());
+  Write(kLinksListEntry, model_.LinksList.Text());
+
+  model_.ProjectModified = false;
+  model_.ProjectFileName = path;
+  port_.ProjectChanged();
+}
+
+void ProjectFiles::SaveButton() {
+  if (!model_.ProjectFileName.empty() && model_.ProjectFileName != kUntitledProject) {
+    Save(model_.ProjectFileName);
+  } else {
+    SaveAs();
+  }
+}
+
+void ProjectFiles::SaveAs() {
+  const std::optional<std::string> path = port_.ChooseSaveFile(FileDialogSpec{
+      .title = "Save Project As...",
+      .filter = kProjectFilter,
+      .default_extension = "qvx",
+      .initial_directory = DirectoryOf(program_path_),
+      .file_name = model_.ProjectFileName,
+      .must_exist = false,
+  });
+  if (path) Save(*path);
+}
+
+void ProjectFiles::OpenButton() {
+  port_.StopPageTransition();
+  const std::optional<std::string> path = port_.ChooseOpenFile(FileDialogSpec{
+      .title = "Open A Project File",
+      .filter = kProjectFilter,
+      .default_extension = "qvx",
+      .initial_directory = "",
+      .file_name = "",
+      .must_exist = true,
+  });
+  if (path) Open(*path);
+}
+
+void ProjectFiles::New() {
+  if (!SettleUnsavedChanges()) return;
+  NewFromStepTwo();
+  port_.ProjectChanged();
+}
+
+void ProjectFiles::NewFromStepTwo() {
+  SetArchiveSignatures(ProjectSignatures);
+  zip_.SetZipName("");
+  port_.ResetPasswordPage();
+  model_.Clear();
+  scratch_.Clear();
+  ResetPreview();
+  RemoveFile(work_dir_ + kAnimationEntry);
+  if (FileExists(DefaultsFile())) {
+    OpenFromStepTwo(DefaultsFile());
+  } else {
+    NewProjectDefaults(model_.PrefsList);
+  }
+  zip_.SetZipName("");
+  model_.CompileDateLbl = kUnknownDate;
+  model_.ProjectFileName = kUntitledProject;
+  model_.Fields = ProjectFields{};
+  port_.ResetInstallerPage();
+}
+
+void ProjectFiles::SaveAsDefault(const PreferenceValues& controls) {
+  SetArchiveSignatures(ProjectSignatures);
+  zip_.SetZipName(DefaultsFile());
+  zip_.NewArchivePermissions = kOwnerOnly;
+  scratch_.Clear();
+  model_.Fields = ProjectFields{};
+  port_.ProjectChanged();
+
+  if (controls.CustomAVI && HasCustomAnimation()) {
+    port_.StopPreview();
+    WriteFile(kAnimationEntry, model_.PreviewFile);
+    port_.StartPreview();
+  }
+  SettingsList defaults;
+  for (const std::string_view key :
+       {kSetupSeperateData, kUserDetails, kShowLicence, kDestDir, kEncryptInstall}) {
+    defaults.SetValue(key, model_.SetupWork.Value(key));
+  }
+  controls.StoreIn(defaults);
+  Write(kPrefsListEntry, defaults.Text());
+  Write(kIconEntry, std::string_view(reinterpret_cast<const char*>(model_.IconWork.data()),
+                                     model_.IconWork.size()));
+  Write(kLinksListEntry, model_.LinksWork.Text());
+}
+
+}  // namespace quorvex

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <string>
+
+#include "archive/zip_writer.h"
+#include "platform/memory_stream.h"
+#include "project/preference_values.h"
+#include "project/project_model.h"
+#include "project/project_port.h"
+
+namespace quorvex {
+
+// Entry names of a project file, in the order a save writes them.
+inline constexpr const char* kAnimationEntry = "def.avi";
+inline constexpr const char* kLicenceEntry = "deflic";
+inline constexpr const char* kPrefsListEntry = "PrefsList";
+inline constexpr const char* kIconEntry = "Icon";
+inline constexpr const char* kPagePasswordsEntry = "PagePasswords";
+inline constexpr const char* kPagesForPasswordsEntry = "PagesForPasswords";
+inline constexpr const char* kLinksListEntry = "LinksList";
+
+// Files of the working directory that belong to the project.
+inline constexpr const char* kDefaultAnimationFile = "default.avi";
+inline constexpr const char* kDefaultLicenceFile = "defaultlic";
+
+// Project files and the defaults file: Open, Save, Save As, New and Save As
+// Default on the model, through the archive writer, asking the user through
+// the port. Project files and the defaults file are created readable and
+// writable by their owner only (they hold passwords) and keep their mode when
+// rewritten. Errors of the archive engine and the file system propagate as
+// exceptions after the steps before them are done. User-interface thread only.
+class ProjectFiles {
+ public:
+  // `work_dir` is this run's working directory, ending with "/";
+  // `program_path` the path of the program, beside which the defaults file
+  // lies (its path with ".def" for its extension).
+  // REQUIRES: the arguments outlive this object.
+  ProjectFiles(ProjectModel& model, TZipWriter& zip, ProjectPort& port, std::string work_dir,
+               std::string program_path);
+
+  // Opens the project file `path`; an empty or missing path starts a new
+  // project. A file that cannot be read as a project leaves the open project
+  // as it was and raises the reader's error.
+  void Open(const std::string& path);
+  // Writes the project into `path` and makes it the project's file.
+  void Save(const std::string& path);
+  void SaveButton();
+  void SaveAs();
+  void OpenButton();
+  void New();
+  // Writes the preferences being edited (working copies and `controls`) as
+  // the defaults of new projects.
+  void SaveAsDefault(const PreferenceValues& controls);
+
+  std::string DefaultsFile() const;
+  const std::string& WorkDir() const { return work_dir_; }
+
+ private:
+  // The unsaved-changes question; false when the user cancels.
+  bool SettleUnsavedChanges();
+  void OpenFromStepTwo(const std::string& path);
+  void NewFromStepTwo();
+  void ResetPreview();
+  void Write(const char* entry, std::string_view bytes);
+  void WriteFile(const char* entry, const std::string& path);
+  std::string Read(const char* entry);
+  std::string DefaultAnimation() const { return work_dir_ + kDefaultAnimationFile; }
+  // The preview plays a file of the project's own (none before a project is
+  // opened or started).
+  bool HasCustomAnimation() const {
+    return !model_.PreviewFile.empty() && model_.PreviewFile != DefaultAnimation();
+  }
+
+  ProjectModel& model_;
+  TZipWriter& zip_;
+  ProjectPort& port_;
+  std::string work_dir_;
+  std::string program_path_;
+  MemoryStream scratch_;
+};
+
+}  // namespace quorvex

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/message_box.h"
+
+namespace quorvex {
+
+// A file chooser's settings: its title, its filter ("Name|*.ext|..."), the
+// extension added to a name typed without one, where it starts, the name it
+// proposes, and whether only existing files may be chosen.
+struct FileDialogSpec {
+  std::string title;
+  std::string filter;
+  std::string default_extension;
+  std::string initial_directory;
+  std::string file_name;
+  bool must_exist = false;
+};
+
+// What the project operations need from a front end. The window answers with
+// dialogs and redraws; the command line and the tests answer from their
+// settings and may ignore the window steps, which default to doing nothing.
+class ProjectPort {
+ public:
+  virtual ~ProjectPort() = default;
+
+  // A message box; returns the button chosen.
+  virtual MessageAnswer Ask(MessageKind kind, std::string_view caption, std::string_view text,
+                            MessageButtons buttons) = 0;
+  // A file chooser; none when the user cancels.
+  virtual std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) = 0;
+  virtual std::optional<std::string> ChooseOpenFile(const FileDialogSpec& spec) = 0;
+
+  // Window steps of opening, starting and saving projects.
+  virtual void StopPageTransition() {}
+  virtual void ShowProjectPage() {}
+  // Empties the password page's list of remembered passwords, its items and
+  // its text.
+  virtual void ResetPasswordPage() {}
+  virtual void ShowCompileButton() {}
+  // Empties the installer page's file and directory fields and selects the
+  // first destination.
+  virtual void ResetInstallerPage() {}
+  virtual void StopPreview() {}
+  // The preview plays the model's PreviewFile again.
+  virtual void StartPreview() {}
+  // The project's name, modified mark, fields or compile date changed.
+  virtual void ProjectChanged() {}
+};
+
+}  // namespace quorvex

@@ -1,0 +1,325 @@
+#include "project/project_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+
+#include "archive/signatures.h"
+#include "archive/zip_errors.h"
+#include "platform/file_system.h"
+#include "project/setting_keys.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/resign.h"
+#include "tests/support/temp_dir.h"
+
+namespace quorvex {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+// Answers from a script and records what it was asked.
+class ScriptedPort : public ProjectPort {
+ public:
+  std::deque<MessageAnswer> answers;
+  std::deque<std::optional<std::string>> chosen_files;
+  std::vector<std::string> questions;
+  std::vector<FileDialogSpec> dialogs;
+
+  MessageAnswer Ask(MessageKind, std::string_view, std::string_view text, MessageButtons) override {
+    questions.emplace_back(text);
+    if (answers.empty()) ADD_FAILURE() << "unexpected question: " << text;
+    const MessageAnswer answer = answers.empty() ? MessageAnswer::kCancel : answers.front();
+    if (!answers.empty()) answers.pop_front();
+    return answer;
+  }
+  std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override {
+    return Choose(spec);
+  }
+  std::optional<std::string> ChooseOpenFile(const FileDialogSpec& spec) override {
+    return Choose(spec);
+  }
+
+ private:
+  std::optional<std::string> Choose(const FileDialogSpec& spec) {
+    dialogs.push_back(spec);
+    if (chosen_files.empty()) return std::nullopt;
+    std::optional<std::string> file = chosen_files.front();
+    chosen_files.pop_front();
+    return file;
+  }
+};
+
+class ProjectFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir_ / "work");
+    std::filesystem::create_directories(dir_ / "bin");
+    WriteText("work/default.avi", "default animation");
+    WriteText("work/defaultlic", "default licence");
+  }
+  void TearDown() override { SetArchiveSignatures(StandardSignatures); }
+
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+  void WriteText(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::string ReadText(const std::string& name) {
+    const auto bytes = ReadFileBytes(dir_ / name);
+    return {bytes.begin(), bytes.end()};
+  }
+
+  // Entries of a project file, in order, with their contents.
+  std::vector<std::pair<std::string, std::string>> Entries(const std::string& path) {
+    SetArchiveSignatures(ProjectSignatures);
+    TZipReader reader;
+    reader.SetZipName(path);
+    reader.OpenArchive();
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < reader.EntryCount(); ++i) {
+      const std::string name = reader.Entry(i).StoredName();
+      MemoryStream stream;
+      reader.ExtractToStream(&stream, name);
+      entries.emplace_back(name, std::string(stream.Text()));
+    }
+    return entries;
+  }
+
+  // A project with every part filled in, saved to `name`.
+  std::string SaveFullProject(const std::string& name) {
+    model_.Fields = {.web_dir = "/srv/site",
+                     .start_page = "/srv/site/index.htm",
+                     .title = "My Site",
+                     .output_file = "/tmp/out"};
+    NewProjectDefaults(model_.PrefsList);
+    model_.PrefsList.SetValue(kWebPassword, "site secret");
+    model_.PagesForPasswords.Add("/srv/site/members.htm");
+    model_.PagePasswords.Add("page secret");
+    model_.LinksList.Add("Home|http://example.invalid");
+    model_.IconData = std::vector<uint8_t>(80, 7);
+    WriteText("work/def.avi", "custom animation");
+    model_.PreviewFile = PathOf("work/def.avi");
+    WriteText("work/deflic", "my licence");
+    model_.PrefsList.SetValue(kLicencePath, PathOf("work/deflic"));
+    files_.Save(PathOf(name));
+    return PathOf(name);
+  }
+
+  TempDir dir_;
+  ProjectModel model_;
+  TZipWriter zip_;
+  ScriptedPort port_;
+  ProjectFiles files_{model_, zip_, port_, (dir_ / "work").string() + "/",
+                      (dir_ / "bin/quorvex").string()};
+};
+
+TEST_F(ProjectFilesTest, SaveWritesTheEntriesInOrderOwnerOnly) {
+  const std::string path = SaveFullProject("p.qvx");
+  const auto entries = Entries(path);
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.first);
+  EXPECT_EQ(names, (std::vector<std::string>{"def.avi", "deflic", "PrefsList", "Icon",
+                                             "PagePasswords", "PagesForPasswords", "LinksList"}));
+  EXPECT_EQ(entries[0].second, "custom animation");
+  EXPECT_EQ(entries[1].second, "my licence");
+  EXPECT_NE(entries[2].second.find("Title=My Site\r\n"), std::string::npos);
+  EXPECT_EQ(entries[4].second, "page secret\r\n");
+  EXPECT_EQ(StatPath(path)->mode, 0600u) << "the file holds passwords";
+  EXPECT_EQ(model_.ProjectFileName, path);
+  EXPECT_FALSE(model_.ProjectModified);
+}
+
+TEST_F(ProjectFilesTest, OpenThenSaveKeepsEverything) {
+  const std::string path = SaveFullProject("p.qvx");
+  const auto before = Entries(path);
+  ProjectModel other;
+  ProjectFiles reopen(other, zip_, port_, PathOf("work") + "/", PathOf("bin/quorvex"));
+  reopen.Open(path);
+  EXPECT_EQ(other.Fields.title, "My Site");
+  EXPECT_EQ(other.PreviewFile, PathOf("work/def.avi"));
+  EXPECT_EQ(other.CompileDateLbl, "Unknown");
+  reopen.Save(path);
+  EXPECT_EQ(Entries(path), before);
+}
+
+TEST_F(ProjectFilesTest, DroppedAnimationIsDeletedFromTheFile) {
+  const std::string path = SaveFullProject("p.qvx");
+  model_.PreviewFile = PathOf("work/default.avi");
+  files_.Save(path);
+  const auto entries = Entries(path);
+  EXPECT_EQ(entries.front().first, "deflic");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "work/def.avi"));
+}
+
+TEST_F(ProjectFilesTest, StoredLicencePathIsReplacedOnOpen) {
+  const std::string path = SaveFullProject("p.qvx");
+  model_.PrefsList.SetValue(kLicencePath, "/tmp/another-run/deflic");
+  files_.Save(path);
+  files_.Open(path);
+  EXPECT_EQ(model_.PrefsList.Value(kLicencePath), PathOf("work/deflic"));
+  EXPECT_EQ(ReadText("work/deflic"), "my licence");
+}
+
+TEST_F(ProjectFilesTest, SaveAsLeavesTheOldFileUntouched) {
+  const std::string old_path = SaveFullProject("old.qvx");
+  const auto old_bytes = ReadFileBytes(old_path);
+  model_.Fields.title = "Changed";
+  port_.chosen_files = {PathOf("new.qvx")};
+  files_.SaveAs();
+  EXPECT_EQ(ReadFileBytes(old_path), old_bytes);
+  EXPECT_EQ(model_.ProjectFileName, PathOf("new.qvx"));
+  EXPECT_EQ(model_.PrefsList.Value(kTitle), "Changed");
+}
+
+TEST_F(ProjectFilesTest, SaveButtonOnAnUntitledProjectAsksWhere) {
+  model_.ProjectModified = true;
+  files_.SaveButton();  // the dialog is cancelled
+  ASSERT_EQ(port_.dialogs.size(), 1u);
+  EXPECT_EQ(port_.dialogs[0].title, "Save Project As...");
+  EXPECT_EQ(port_.dialogs[0].file_name, "Untitled");
+  EXPECT_EQ(port_.dialogs[0].initial_directory, PathOf("bin") + "/");
+  EXPECT_EQ(port_.dialogs[0].default_extension, "qvx");
+  EXPECT_TRUE(model_.ProjectModified) << "nothing was saved";
+}
+
+TEST_F(ProjectFilesTest, CancelAtTheQuestionKeepsTheProject) {
+  const std::string other = SaveFullProject("other.qvx");
+  model_.Fields.title = "Unsaved edit";
+  model_.ProjectModified = true;
+  port_.chosen_files = {other};
+  port_.answers = {MessageAnswer::kCancel};
+  files_.OpenButton();
+  ASSERT_EQ(port_.questions.size(), 1u);
+  EXPECT_EQ(port_.questions[0],
+            other + "\r\nhas changed and not been saved, Do you wish to save it now ?");
+  EXPECT_EQ(model_.Fields.title, "Unsaved edit");
+  EXPECT_TRUE(model_.ProjectModified);
+}
+
+TEST_F(ProjectFilesTest, YesAtTheQuestionSavesFirst) {
+  const std::string path = SaveFullProject("p.qvx");
+  model_.Fields.title = "Edited";
+  model_.ProjectModified = true;
+  port_.answers = {MessageAnswer::kYes};
+  files_.New();
+  ProjectModel check;
+  ProjectFiles reader(check, zip_, port_, PathOf("work") + "/", PathOf("bin/quorvex"));
+  reader.Open(path);
+  EXPECT_EQ(check.Fields.title, "Edited");
+}
+
+TEST_F(ProjectFilesTest, NewWithoutDefaultsHoldsTheNineFlags) {
+  SaveFullProject("p.qvx");
+  files_.New();
+  EXPECT_EQ(model_.PrefsList.Text(),
+            "AllowFind=1\r\nAllowSearch=1\r\nAllowPrint=1\r\nAllowHome=1\r\nAllowMenu=1\r\n"
+            "Maximize=1\r\nAllowMail=1\r\nAllowSource=1\r\nAllowFavorites=1\r\n");
+  EXPECT_EQ(model_.ProjectFileName, "Untitled");
+  EXPECT_EQ(model_.CompileDateLbl, "Unknown");
+  EXPECT_TRUE(model_.PagesForPasswords.Empty());
+  EXPECT_EQ(model_.PreviewFile, PathOf("work/default.avi"));
+  EXPECT_EQ(PreferenceValues::FromSettings(model_.PrefsList).Days, 30);
+}
+
+TEST_F(ProjectFilesTest, SaveAsDefaultThenNewLoadsTheDefaults) {
+  SaveFullProject("p.qvx");
+  model_.BeginPreferences();
+  model_.SetupWork.SetValue("UserDetails", "1");
+  PreferenceValues controls = PreferenceValues::FromSettings(model_.PrefsList);
+  controls.AllowPrint = false;
+  controls.CustomAVI = true;
+  files_.SaveAsDefault(controls);
+  EXPECT_EQ(model_.Fields, ProjectFields{}) << "the project page's fields are emptied";
+  EXPECT_EQ(StatPath(files_.DefaultsFile())->mode, 0600u);
+  EXPECT_EQ(files_.DefaultsFile(), PathOf("bin/quorvex.def"));
+
+  std::vector<std::string> names;
+  std::string prefs;
+  for (const auto& [name, data] : Entries(files_.DefaultsFile())) {
+    names.push_back(name);
+    if (name == "PrefsList") prefs = data;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"def.avi", "PrefsList", "Icon", "LinksList"}));
+  for (const char* key : {"WebDir=", "Title=", "WebPassword", "LicencePath", "EncryptWholeSite"}) {
+    EXPECT_EQ(prefs.find(key), std::string::npos) << key;
+  }
+  EXPECT_TRUE(prefs.starts_with("UserDetails=1\r\nInstallFile=0\r\n")) << prefs;
+  model_.DiscardPreferences();
+
+  files_.New();
+  EXPECT_TRUE(port_.questions.empty()) << "no second question";
+  EXPECT_EQ(model_.ProjectFileName, "Untitled");
+  EXPECT_EQ(model_.PrefsList.Value(kAllowPrint), "0");
+  EXPECT_EQ(model_.LinksList.Text(), "Home|http://example.invalid\r\n");
+  EXPECT_EQ(model_.IconData, std::vector<uint8_t>(80, 7));
+  EXPECT_EQ(model_.PreviewFile, PathOf("work/def.avi"));
+  EXPECT_TRUE(model_.PagePasswords.Empty());
+  EXPECT_FALSE(model_.ProjectModified);
+}
+
+TEST_F(ProjectFilesTest, InstallerKeysSurviveThePreferencesAndASave) {
+  model_.PrefsList.SetValue("SetUpSeperateData", "1");
+  model_.PrefsList.SetValue("InstPasswordStr", "installer secret");
+  model_.PrefsList.SetValue("ProgramDir", "/opt/site");
+  model_.BeginPreferences();
+  model_.CommitPreferences(PreferenceValues::FromSettings(model_.PrefsList));
+  port_.chosen_files = {PathOf("i.qvx")};
+  files_.SaveButton();
+  files_.Open(PathOf("i.qvx"));
+  EXPECT_EQ(model_.PrefsList.Value("SetupSeperateData"), "1");
+  EXPECT_EQ(model_.PrefsList.Value("InstPasswordStr"), "installer secret");
+  EXPECT_EQ(model_.PrefsList.Value("ProgramDir"), "/opt/site");
+}
+
+TEST_F(ProjectFilesTest, FileThatIsNoProjectLeavesTheOpenProjectAlone) {
+  const std::string path = SaveFullProject("p.qvx");
+  WriteText("notes.qvx", "not an archive at all");
+  const ProjectModel before = model_;
+  EXPECT_THROW(files_.Open(PathOf("notes.qvx")), EIncompleteZip);
+  EXPECT_EQ(model_, before);
+  EXPECT_EQ(model_.ProjectFileName, path);
+  EXPECT_EQ(ReadText("work/def.avi"), "custom animation");
+}
+
+TEST_F(ProjectFilesTest, MissingPathOpensAsANewProject) {
+  SaveFullProject("p.qvx");
+  files_.Open(PathOf("gone.qvx"));
+  EXPECT_EQ(model_.ProjectFileName, "Untitled");
+  EXPECT_EQ(model_.Fields, ProjectFields{});
+  EXPECT_FALSE(model_.ProjectModified);
+}
+
+TEST_F(ProjectFilesTest, RewritingKeepsTheFilesMode) {
+  const std::string path = SaveFullProject("p.qvx");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  files_.Save(path);
+  EXPECT_EQ(StatPath(path)->mode, 0640u);
+}
+
+TEST_F(ProjectFilesTest, PythonReadsAProjectFileResignedToTheStandardSet) {
+  const std::string path = SaveFullProject("p.qvx");
+  SetArchiveSignatures(ProjectSignatures);
+  std::vector<uint8_t> bytes = ReadFileBytes(path);
+  ASSERT_NO_FATAL_FAILURE(testing::Resign(bytes, StandardSignatures));
+  WriteFileBytes(dir_ / "p.zip", bytes);
+  std::ofstream(dir_ / "check.py")
+      << "import sys, zipfile\n"
+         "z = zipfile.ZipFile(sys.argv[1])\n"
+         "assert z.testzip() is None\n"
+         "assert z.namelist() == ['def.avi', 'deflic', 'PrefsList', 'Icon', 'PagePasswords',"
+         " 'PagesForPasswords', 'LinksList'], z.namelist()\n"
+         "assert z.read('def.avi') == b'custom animation'\n"
+         "assert z.read('PagesForPasswords') == b'/srv/site/members.htm\\r\\n'\n"
+         "assert b'Title=My Site\\r\\n' in z.read('PrefsList')\n"
+         "assert z.read('Icon') == bytes([7] * 80)\n";
+  const std::string command =
+      "python3 '" + PathOf("check.py") + "' '" + PathOf("p.zip") + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+}  // namespace
+}  // namespace quorvex
