@@ -38,7 +38,8 @@ Arguments Arguments::Parse(std::span<const std::string> words,
     }
     const OptionSpec* option = FindOption(accepted, name);
     if (name.empty() || option == nullptr) {
-      throw UsageError("unknown option '" + word + "'");
+      // Not the value: it may be a password typed where none belongs.
+      throw UsageError("unknown option '" + (name.empty() ? word : "--" + name) + "'");
     }
     if (option->takes_value && !value) {
       if (i + 1 == words.size()) throw UsageError("option '--" + name + "' needs a value");

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "cli/project_commands.h"
 #include "cli/version.h"
 #include "cli/zip_commands.h"
 
@@ -18,7 +19,8 @@ constexpr const char* kUsageStart =
     "Commands:\n";
 
 constexpr const char* kUsageEnd =
-    "Run 'quorvexc zip --help' or 'quorvexc zip COMMAND --help' for more.\n"
+    "Run 'quorvexc COMMAND --help', 'quorvexc zip --help' or\n"
+    "'quorvexc zip COMMAND --help' for more.\n"
     "\n"
     "Options:\n"
     "  --help     show this help and exit\n"
@@ -28,6 +30,7 @@ constexpr const char* kUsageEnd =
 
 void WriteUsage(std::ostream& stream) {
   stream << kUsageStart;
+  WriteProjectCommandList(stream);
   WriteZipCommandList(stream);
   stream << kUsageEnd;
 }
@@ -35,7 +38,7 @@ void WriteUsage(std::ostream& stream) {
 }  // namespace
 
 int RunQuorvexc(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                std::ostream& err) {
+                std::ostream& err, const std::string& gui_program_path) {
   if (args.empty()) {
     WriteUsage(err);
     return kExitUsage;
@@ -50,6 +53,7 @@ int RunQuorvexc(const std::vector<std::string>& args, std::istream& in, std::ost
     return kExitOk;
   }
   if (first == "zip") return RunZip(std::span(args).subspan(1), in, out, err);
+  if (IsProjectCommand(first)) return RunProjectCommand(args, in, out, err, gui_program_path);
   if (first.starts_with("-")) {
     err << "quorvexc: unknown option '" << first << "' (see quorvexc --help)\n";
   } else {

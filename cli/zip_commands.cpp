@@ -8,6 +8,7 @@
 #include "archive/signatures.h"
 #include "cli/arguments.h"
 #include "cli/quorvexc.h"
+#include "cli/scoped_signatures.h"
 #include "cli/zip_help.h"
 #include "cli/zip_invocation.h"
 
@@ -74,20 +75,6 @@ SignatureSet SignaturesNamed(const std::optional<std::string>& name) {
   if (*name == "support") return SupportSignatures;
   throw UsageError("--signatures takes standard, project or support, not '" + *name + "'");
 }
-
-// Installs a signature set for its lifetime.
-class ScopedSignatures {
- public:
-  explicit ScopedSignatures(const SignatureSet& set) : previous_(ArchiveSignatures()) {
-    SetArchiveSignatures(set);
-  }
-  ScopedSignatures(const ScopedSignatures&) = delete;
-  ScopedSignatures& operator=(const ScopedSignatures&) = delete;
-  ~ScopedSignatures() { SetArchiveSignatures(previous_); }
-
- private:
-  SignatureSet previous_;
-};
 
 int UsageFailure(std::ostream& err, const std::string& message, const std::string& help) {
   err << "quorvexc: " << message << " (see " << help << ")\n";

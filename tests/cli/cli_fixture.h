@@ -23,10 +23,15 @@ struct Result {
   std::string err;
 };
 
-inline Result Quorvexc(const std::vector<std::string>& args, const std::string& input = "") {
+// A GUI program with no defaults file beside it, for runs that start no new
+// project.
+inline constexpr const char* kNoGuiProgram = "/nonexistent/quorvex";
+
+inline Result Quorvexc(const std::vector<std::string>& args, const std::string& input = "",
+                       const std::string& gui_program_path = kNoGuiProgram) {
   std::istringstream in(input);
   std::ostringstream out, err;
-  const int status = RunQuorvexc(args, in, out, err);
+  const int status = RunQuorvexc(args, in, out, err, gui_program_path);
   return {status, out.str(), err.str()};
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/file_stream.h"
 #include "tests/support/case_name.h"
+#include "tests/support/environment_override.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
@@ -254,31 +255,6 @@ TEST(MakeDirectoriesBlockedTest, AFileInTheWayThrows) {
 
 // --- Temporary files --------------------------------------------------------------------
 
-// Sets or unsets TMPDIR and puts back the old value when it goes.
-class TmpdirOverride {
- public:
-  explicit TmpdirOverride(const char* value) {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old;
-    if (value != nullptr) {
-      setenv("TMPDIR", value, 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-  }
-  TmpdirOverride(const TmpdirOverride&) = delete;
-  TmpdirOverride& operator=(const TmpdirOverride&) = delete;
-  ~TmpdirOverride() {
-    if (old_) {
-      setenv("TMPDIR", old_->c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 TEST(TemporaryDirectoryTest, UsesTmpdirOnlyWhenItIsADirectory) {
   TempDir dir;
   const std::string directory = dir.Path().string();
@@ -298,7 +274,7 @@ TEST(TemporaryDirectoryTest, UsesTmpdirOnlyWhenItIsADirectory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tmpdir.value_or("(unset)"));
-    TmpdirOverride tmpdir(c.tmpdir ? c.tmpdir->c_str() : nullptr);
+    testing::EnvironmentOverride tmpdir("TMPDIR", c.tmpdir);
     EXPECT_EQ(TemporaryDirectory(), c.expected);
   }
 }

@@ -1,0 +1,129 @@
+#include "cli/project_help.h"
+
+namespace quorvex {
+namespace {
+
+constexpr std::string_view kPasswordFileOption =
+    "  --password-file FILE  the password: the first line of FILE, without its line\n"
+    "                        end; without this option, the first line of standard\n"
+    "                        input\n";
+
+constexpr std::string_view kHelpOption = "  --help                show this help and exit\n";
+
+constexpr std::string_view kNotes =
+    "PROJECT.qvx is a project file, readable and writable by its owner only. Every\n"
+    "command but new needs an existing one; those that change it save it in place.\n"
+    "Passwords are never taken from the command line and never shown.\n";
+
+constexpr std::string_view kExitStatus =
+    "Exit status: 0 on success, 1 when the work fails (the reason on standard\n"
+    "error), 2 on a usage error.\n";
+
+}  // namespace
+
+const ProjectCommandHelp kNewHelp = {
+    .name = "new",
+    .synopsis =
+        "PROJECT.qvx [--web-dir DIR] [--start-page FILE] [--title TEXT]\n"
+        "      [--output PATH]",
+    .summary = "make a new project file",
+    .description =
+        "Makes the project file PROJECT.qvx, which must not exist yet, as the window\n"
+        "starts a new project: with the settings, icon, links, animation and licence\n"
+        "of the defaults file quorvex.def beside the quorvex program when there is\n"
+        "one, else with the viewer flags AllowFind, AllowSearch, AllowPrint,\n"
+        "AllowHome, AllowMenu, Maximize, AllowMail, AllowSource and AllowFavorites\n"
+        "set to 1. The options fill the project's fields; a relative DIR, FILE or\n"
+        "PATH is taken from the current directory.\n",
+    .options =
+        "  --web-dir DIR         the directory that holds the web site (WebDir)\n"
+        "  --start-page FILE     the page shown first (StartPage)\n"
+        "  --title TEXT          the title of the compiled program (Title)\n"
+        "  --output PATH         the program that the compile writes (WebExFile)\n",
+};
+
+const ProjectCommandHelp kShowHelp = {
+    .name = "show",
+    .synopsis = "PROJECT.qvx [--json]",
+    .summary = "show the fields, settings and protected pages of a project",
+    .description =
+        "Shows the project's fields, the date of its last compile, every setting in\n"
+        "the order of the file and the protected pages: a line each for \"Web\n"
+        "directory:\", \"Start page:\", \"Title:\", \"Output file:\" and \"Last compiled:\"\n"
+        "(\"Unknown\" before the first compile) with its value; then \"Settings:\" and a\n"
+        "line \"  NAME=VALUE\" per setting, and \"Protected pages:\" and a line\n"
+        "\"  PAGE (password ***)\" per page. An empty list shows \"(none)\". The values\n"
+        "of WebPassword and InstPasswordStr show as \"***\".\n",
+    .options =
+        "  --json                a JSON object instead, with the keys web_dir,\n"
+        "                        start_page, title, output, last_compiled (null\n"
+        "                        before the first compile), settings (an array of\n"
+        "                        objects with the keys name and value, in the order\n"
+        "                        of the file) and protected_pages (an array of the\n"
+        "                        pages' paths)\n",
+};
+
+const ProjectCommandHelp kSetHelp = {
+    .name = "set",
+    .synopsis = "PROJECT.qvx KEY=VALUE...",
+    .summary = "change settings of a project",
+    .description =
+        "Sets the settings KEY=VALUE... in the order given and saves the project. A\n"
+        "KEY names a setting, letter case ignored: one that exists keeps its place\n"
+        "and takes this spelling, a new one goes at the end. An empty VALUE removes\n"
+        "the setting. WebDir, StartPage, Title and WebExFile are the project's\n"
+        "fields; a relative path given to WebDir, StartPage or WebExFile is taken\n"
+        "from the current directory. Keys and values are one line each. Passwords\n"
+        "are not set this way: WebPassword is set by 'quorvexc site-password', and\n"
+        "InstPasswordStr is refused.\n",
+};
+
+const ProjectCommandHelp kProtectHelp = {
+    .name = "protect",
+    .synopsis = "PROJECT.qvx PAGE [--password-file FILE]",
+    .summary = "protect a page with a password",
+    .description =
+        "Protects the page PAGE with a password and saves the project. PAGE is the\n"
+        "page's path, a relative one taken from the current directory; it must lie\n"
+        "within the web directory (WebDir), which every page does while the project\n"
+        "has none. The page need not exist yet. A page protected already, in any\n"
+        "letter case, takes the new password and keeps its first spelling. The\n"
+        "password may not be empty.\n",
+    .reads_password = true,
+};
+
+const ProjectCommandHelp kUnprotectHelp = {
+    .name = "unprotect",
+    .synopsis = "PROJECT.qvx PAGE",
+    .summary = "remove a page and its password from the protected pages",
+    .description =
+        "Removes the page PAGE and its password from the protected pages, letter\n"
+        "case ignored, and saves the project. PAGE is looked for as a path from the\n"
+        "current directory, and then as it is given. Exits with status 1 when it is\n"
+        "not protected.\n",
+};
+
+const ProjectCommandHelp kSitePasswordHelp = {
+    .name = "site-password",
+    .synopsis = "PROJECT.qvx [--off] [--password-file FILE]",
+    .summary = "set or remove the password of the whole site",
+    .description =
+        "Protects the whole site with a password, which may not be empty: sets\n"
+        "WebPassword to it and EncryptWholeSite to 1, and saves the project. Pages\n"
+        "protected on their own keep their passwords.\n",
+    .options =
+        "  --off                 remove the password of the whole site instead: sets\n"
+        "                        EncryptWholeSite to 0 and removes WebPassword\n",
+    .reads_password = true,
+};
+
+void WriteProjectCommandHelp(const ProjectCommandHelp& command, std::ostream& out) {
+  out << "Usage: quorvexc " << command.name << ' ' << command.synopsis << "\n\n"
+      << command.description << "\nOptions:\n"
+      << command.options << (command.reads_password ? kPasswordFileOption : "") << kHelpOption
+      << '\n'
+      << kNotes << '\n'
+      << kExitStatus;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,45 @@
+#include "cli/project_invocation.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "cli/password_file.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+
+namespace quorvex {
+
+void ProjectInvocation::OpenProject() const {
+  if (!FileExists(Project())) throw FileError("Cannot open " + Project() + ": no such file");
+  files.Open(Project());
+}
+
+void ProjectInvocation::CheckProtectedPages() const {
+  if (model.PagesForPasswords.Count() != model.PagePasswords.Count()) {
+    throw std::runtime_error("The protected pages of " + Project() +
+                             " do not pair up with their passwords");
+  }
+}
+
+std::string ProjectInvocation::ReadPassword() const {
+  std::string password;
+  if (const auto path = arguments.Value("password-file")) {
+    password = ReadPasswordFile(*path);
+  } else {
+    std::getline(in, password);
+    if (password.ends_with('\r')) password.pop_back();
+  }
+  if (!IsOneLine(password)) throw std::runtime_error("The password must be one line of text");
+  return password;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty()) return path;
+  return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+bool IsOneLine(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,30 @@
+// quorvexc protect: a page and its password.
+#include <stdexcept>
+
+#include "cli/project_invocation.h"
+#include "project/protected_pages.h"
+
+namespace quorvex {
+namespace {
+
+constexpr const char* kPageAndPasswordNeeded = "Both the page and the password need to be supplied";
+
+}  // namespace
+
+void RunProjectProtect(const ProjectInvocation& call) {
+  const std::string page = AbsolutePath(call.arguments.Operands()[1]);
+  if (!IsOneLine(page)) throw UsageError("PAGE is not one line");
+  const std::string password = call.ReadPassword();
+  if (password.empty()) throw std::runtime_error(kPageAndPasswordNeeded);
+
+  call.OpenProject();
+  call.CheckProtectedPages();
+  const std::string& web_dir = call.model.Fields.web_dir;
+  if (!WithinWebDirectory(web_dir, page)) {
+    throw std::runtime_error(NotWithinWebDirectoryMessage(page, web_dir));
+  }
+  ProtectPage(call.model.PagesForPasswords, call.model.PagePasswords, page, password);
+  call.SaveProject();
+}
+
+}  // namespace quorvex

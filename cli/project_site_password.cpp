@@ -1,0 +1,29 @@
+// quorvexc site-password: the password of the whole site.
+#include <stdexcept>
+
+#include "cli/project_invocation.h"
+#include "project/setting_keys.h"
+
+namespace quorvex {
+
+void RunProjectSitePassword(const ProjectInvocation& call) {
+  const bool off = call.arguments.Has("off");
+  if (off && call.arguments.Has("password-file")) {
+    throw UsageError("--off and --password-file exclude each other");
+  }
+  std::string password;
+  if (!off) {
+    password = call.ReadPassword();
+    if (password.empty()) {
+      throw std::runtime_error("No password for the whole site (--off removes it)");
+    }
+  }
+
+  call.OpenProject();
+  // As the password page stores them: an empty password removes the key.
+  call.model.PrefsList.SetValue(kWebPassword, password);
+  call.model.PrefsList.SetValue(kEncryptWholeSite, off ? "0" : "1");
+  call.SaveProject();
+}
+
+}  // namespace quorvex

@@ -1,0 +1,24 @@
+// quorvexc unprotect: a page no longer protected.
+#include <stdexcept>
+
+#include "cli/project_invocation.h"
+#include "project/protected_pages.h"
+
+namespace quorvex {
+
+void RunProjectUnprotect(const ProjectInvocation& call) {
+  const std::string& page = call.arguments.Operands()[1];
+  call.OpenProject();
+  call.CheckProtectedPages();
+  LineList& pages = call.model.PagesForPasswords;
+  LineList& passwords = call.model.PagePasswords;
+  // The page as a path from here, or else as the list may hold it if it was
+  // typed in by hand.
+  if (UnprotectPage(pages, passwords, AbsolutePath(page)) == 0 &&
+      UnprotectPage(pages, passwords, page) == 0) {
+    throw std::runtime_error(page + " is not a protected page of " + call.Project());
+  }
+  call.SaveProject();
+}
+
+}  // namespace quorvex

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "project/line_list.h"
+
+// The rules for the list of protected pages: `pages` holds their full paths
+// in the order they were added, and line i of `passwords` is the password of
+// page i. REQUIRES (of every function with both lists): they have the same
+// length.
+namespace quorvex {
+
+// True when `page` lies within the web directory `web_dir` as the page
+// choosers test it: the path matches `web_dir` followed by "*", letter case
+// ignored. An empty web directory takes every page.
+bool WithinWebDirectory(std::string_view web_dir, std::string_view page);
+
+// The one-line reason for refusing a page outside the web directory.
+std::string NotWithinWebDirectoryMessage(std::string_view page, std::string_view web_dir);
+
+// Adds `page` with `password` at the end; a page listed already, in any letter
+// case, keeps its place and first spelling and takes the new password.
+void ProtectPage(LineList& pages, LineList& passwords, std::string_view page,
+                 std::string_view password);
+
+// Removes every entry for `page`, letter case ignored, with its password;
+// returns how many there were.
+int UnprotectPage(LineList& pages, LineList& passwords, std::string_view page);
+
+}  // namespace quorvex

@@ -1,0 +1,317 @@
+// quorvexc set, site-password, protect and unprotect.
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "tests/cli/project_fixture.h"
+
+namespace quorvex {
+namespace {
+
+using testing::CurrentDirectoryOverride;
+using testing::ExpectNoPasswords;
+using testing::kNewPassword;
+using testing::kPagePassword;
+using testing::kSitePassword;
+using testing::LinesBesidesLicencePath;
+using testing::ProjectCliTest;
+using testing::Result;
+
+std::vector<std::string> LinesOf(const LineList& list) { return {list.begin(), list.end()}; }
+
+// --- set ------------------------------------------------------------------------------
+
+TEST_F(ProjectCliTest, SetChangesFieldsAndSettingsInOrder) {
+  MakeSiteProject();
+  const CurrentDirectoryOverride here(dir_.Path());
+  const Result run =
+      Run({"set", Project(), "title=New Title", "webdir=other", "AllowFind=", "allowprint=0",
+           "StartPage=other/sub/../home.htm", "webexfile=", "Days=5", "NewKey=a=b", "Days=6"});
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  ExpectNoPasswords(run);
+
+  const ProjectModel model = OpenProject(Project());
+  EXPECT_EQ(model.Fields, (ProjectFields{.web_dir = PathOf("other"),
+                                         .start_page = PathOf("other/home.htm"),
+                                         .title = "New Title",
+                                         .output_file = ""}));
+  EXPECT_EQ(
+      LinesBesidesLicencePath(model.PrefsList),
+      (std::vector<std::string>{"AllowSearch=1", "allowprint=0", "AllowHome=1", "AllowMenu=1",
+                                "Maximize=1", "AllowMail=1", "AllowSource=1", "AllowFavorites=1",
+                                std::string("WebPassword=") + kSitePassword, "EncryptWholeSite=1",
+                                std::string("instpasswordstr=") + testing::kInstallerPassword,
+                                "LastCompiled=2024-03-05 14:07", "WebDir=" + PathOf("other"),
+                                "StartPage=" + PathOf("other/home.htm"), "Title=New Title",
+                                "Days=6", "NewKey=a=b"}));
+  EXPECT_EQ(LinesOf(model.PagePasswords), std::vector<std::string>{kPagePassword});
+  EXPECT_EQ(StatPath(Project())->mode, 0600u);
+}
+
+TEST_F(ProjectCliTest, SetRefusesPasswordsAndMalformedWordsAndChangesNothing) {
+  MakeSiteProject();
+  const std::string before = ReadFile("p.qvx");
+  const std::string site_password = std::string("WebPassword=") + kNewPassword;
+  struct Case {
+    std::vector<std::string> words;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{site_password}, "WebPassword is a password: set it with 'quorvexc site-password'"},
+      {{"Days=1", "webPASSWORD="},
+       "webPASSWORD is a password: set it with 'quorvexc site-password'"},
+      {{std::string("InstPasswordStr=") + kNewPassword},
+       "InstPasswordStr is a password, which is never taken from the command line"},
+      {{"Days=1", "Days"}, "'Days' is not KEY=VALUE"},
+      {{"=1"}, "missing KEY in '=1'"},
+      {{"Title=two\nlines"}, "the value of Title is not one line"},
+      {{"Title=carriage\rreturn"}, "the value of Title is not one line"},
+      {{"Odd\nKey=1"}, "a KEY is not one line"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"set", Project()};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    const Result run = Run(args);
+    EXPECT_EQ(run.status, kExitUsage) << c.err;
+    EXPECT_EQ(run.err, "quorvexc: " + c.err + " (see quorvexc set --help)\n");
+    ExpectNoPasswords(run);
+  }
+  EXPECT_EQ(ReadFile("p.qvx"), before);
+}
+
+// --- site-password --------------------------------------------------------------------
+
+TEST_F(ProjectCliTest, SitePasswordSetsOrRemovesThePasswordOfTheWholeSite) {
+  const std::string file = WriteFile("password", std::string(kNewPassword) + "\r\nsecond line\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string input;
+    int status;
+    std::string web_password;  // afterwards
+    std::string encrypt_whole_site;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"input", {}, std::string(kNewPassword) + "\nmore\n", kExitOk, kNewPassword, "1", ""},
+      {"input with CR LF", {}, std::string(kNewPassword) + "\r\n", kExitOk, kNewPassword, "1", ""},
+      {"input without line end", {}, kNewPassword, kExitOk, kNewPassword, "1", ""},
+      {"file", {"--password-file", file}, "ignored\n", kExitOk, kNewPassword, "1", ""},
+      {"off", {"--off"}, "ignored\n", kExitOk, "", "0", ""},
+      {"no input",
+       {},
+       "",
+       kExitFailure,
+       kSitePassword,
+       "1",
+       "quorvexc: No password for the whole site (--off removes it)\n"},
+      {"empty line",
+       {},
+       "\nnext\n",
+       kExitFailure,
+       kSitePassword,
+       "1",
+       "quorvexc: No password for the whole site (--off removes it)\n"},
+      {"off with a file",
+       {"--off", "--password-file", file},
+       "",
+       kExitUsage,
+       kSitePassword,
+       "1",
+       "quorvexc: --off and --password-file exclude each other (see quorvexc site-password "
+       "--help)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeSiteProject();
+    std::vector<std::string> args = {"site-password", Project()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Result run = Run(args, c.input);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    ExpectNoPasswords(run);
+    const ProjectModel model = OpenProject(Project());
+    EXPECT_EQ(model.PrefsList.Value(kWebPassword), c.web_password);
+    EXPECT_EQ(model.PrefsList.IndexOfName(kWebPassword) >= 0, !c.web_password.empty());
+    EXPECT_EQ(model.PrefsList.Value(kEncryptWholeSite), c.encrypt_whole_site);
+  }
+}
+
+// --- protect --------------------------------------------------------------------------
+
+TEST_F(ProjectCliTest, ProtectAddsPagesWithinTheWebDirectory) {
+  struct Case {
+    const char* name;
+    std::string web_dir;
+    std::string page;      // as given, from the test's directory
+    std::string expected;  // as listed
+  };
+  const Case cases[] = {
+      {"full path", Site(), Site() + "/sub/a.htm", Site() + "/sub/a.htm"},
+      {"relative", Site(), "site/a.htm", Site() + "/a.htm"},
+      {"dots resolved", Site(), "./site/sub/..//b.htm", Site() + "/b.htm"},
+      {"other letter case", Site(), PathOf("SITE/C.htm"), PathOf("SITE/C.htm")},
+      {"no web directory", "", "/elsewhere/x.htm", "/elsewhere/x.htm"},
+  };
+  const CurrentDirectoryOverride here(dir_.Path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeProject(Project(), [&](ProjectModel& model) {
+      model.Fields.web_dir = c.web_dir;
+      model.PagesForPasswords.Add(Site() + "/members.htm");
+      model.PagePasswords.Add(kPagePassword);
+    });
+    const Result run = Run({"protect", Project(), c.page}, std::string(kNewPassword) + "\n");
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    const ProjectModel model = OpenProject(Project());
+    EXPECT_EQ(LinesOf(model.PagesForPasswords),
+              (std::vector<std::string>{Site() + "/members.htm", c.expected}));
+    EXPECT_EQ(LinesOf(model.PagePasswords),
+              (std::vector<std::string>{kPagePassword, kNewPassword}));
+    EXPECT_EQ(StatPath(Project())->mode, 0600u);
+  }
+}
+
+TEST_F(ProjectCliTest, ProtectRefusesPagesOutsideTheWebDirectory) {
+  MakeSiteProject();
+  const std::string before = ReadFile("p.qvx");
+  const CurrentDirectoryOverride here(dir_.Path());
+  struct Case {
+    std::string page;
+    std::string resolved;
+  };
+  const Case cases[] = {
+      {"/etc/passwd", "/etc/passwd"},
+      {"site/../secret.htm", PathOf("secret.htm")},
+      {"index.htm", PathOf("index.htm")},
+  };
+  for (const Case& c : cases) {
+    const Result run = Run({"protect", Project(), c.page}, std::string(kNewPassword) + "\n");
+    EXPECT_EQ(run.status, kExitFailure) << c.page;
+    EXPECT_EQ(run.err, "quorvexc: " + c.resolved +
+                           " is not within your stated Web Directory : " + Site() + "\n");
+    ExpectNoPasswords(run);
+  }
+  EXPECT_EQ(ReadFile("p.qvx"), before);
+}
+
+TEST_F(ProjectCliTest, ProtectGivesAPageListedInAnyCaseTheNewPasswordAndKeepsItsSpelling) {
+  MakeSiteProject();
+  const std::string members = Site() + "/members.htm";
+  const std::string other = Site() + "/other.htm";
+  ASSERT_EQ(Run({"protect", Project(), PathOf("SITE/Members.HTM")}, "second\n").status, kExitOk);
+  ASSERT_EQ(Run({"protect", Project(), other}, "third\n").status, kExitOk);
+  ASSERT_EQ(Run({"protect", Project(), members}, "fourth\n").status, kExitOk);
+  const ProjectModel model = OpenProject(Project());
+  EXPECT_EQ(LinesOf(model.PagesForPasswords), (std::vector<std::string>{members, other}));
+  EXPECT_EQ(LinesOf(model.PagePasswords), (std::vector<std::string>{"fourth", "third"}));
+}
+
+TEST_F(ProjectCliTest, ProtectReadsOneLineOfPasswordFromAFileOrStandardInput) {
+  const std::string good_file = WriteFile("good", std::string(kNewPassword) + "\r\nmore\n");
+  const std::string empty_file = WriteFile("empty", "\nnot this\n");
+  const std::string page = Site() + "/a.htm";
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string input;
+    std::string err;  // "" for success
+  };
+  const Case cases[] = {
+      {"input", {}, std::string(kNewPassword) + "\n" + kPagePassword + "\n", ""},
+      {"input with CR LF", {}, std::string(kNewPassword) + "\r\n", ""},
+      {"file", {"--password-file", good_file}, "ignored\n", ""},
+      {"no input", {}, "", "Both the page and the password need to be supplied"},
+      {"empty line",
+       {},
+       "\n" + std::string(kNewPassword),
+       "Both the page and the password need "
+       "to be supplied"},
+      {"empty file",
+       {"--password-file", empty_file},
+       "",
+       "No password in the first line of " + empty_file},
+      {"CR inside",
+       {},
+       std::string(kNewPassword) + "\rx\n",
+       "The password must be one line of text"},
+      {"missing file",
+       {"--password-file", PathOf("none")},
+       "",
+       "Cannot open " + PathOf("none") + ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeSiteProject();
+    std::vector<std::string> args = {"protect", Project(), page};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Result run = Run(args, c.input);
+    ExpectNoPasswords(run);
+    const ProjectModel model = OpenProject(Project());
+    if (c.err.empty()) {
+      EXPECT_EQ(run.status, kExitOk) << run.err;
+      EXPECT_EQ(LinesOf(model.PagePasswords),
+                (std::vector<std::string>{kPagePassword, kNewPassword}));
+    } else {
+      EXPECT_EQ(run.status, kExitFailure);
+      EXPECT_EQ(run.err, "quorvexc: " + c.err + "\n");
+      EXPECT_EQ(model.PagesForPasswords.Count(), 1);
+    }
+  }
+}
+
+TEST_F(ProjectCliTest, PageCommandsRefuseListsThatDoNotPairUp) {
+  MakeProject(Project(), [&](ProjectModel& model) {
+    model.PagesForPasswords.Add(Site() + "/a.htm");
+    model.PagesForPasswords.Add(Site() + "/b.htm");
+    model.PagePasswords.Add(kPagePassword);
+  });
+  const std::string before = ReadFile("p.qvx");
+  for (const char* command : {"protect", "unprotect"}) {
+    const Result run = Run({command, Project(), Site() + "/b.htm"}, "x\n");
+    EXPECT_EQ(run.status, kExitFailure) << command;
+    EXPECT_EQ(run.err, "quorvexc: The protected pages of " + Project() +
+                           " do not pair up with their passwords\n");
+  }
+  EXPECT_EQ(ReadFile("p.qvx"), before);
+}
+
+// --- unprotect ------------------------------------------------------------------------
+
+TEST_F(ProjectCliTest, UnprotectRemovesThePageInAnyCaseWithItsPassword) {
+  MakeProject(Project(), [&](ProjectModel& model) {
+    for (const char* page : {"a", "b", "c", "B"}) {
+      model.PagesForPasswords.Add(Site() + "/" + page + ".htm");
+      model.PagePasswords.Add(std::string("password ") + page);
+    }
+    // Typed in by hand, not a path.
+    model.PagesForPasswords.Add("members.htm");
+    model.PagePasswords.Add(kPagePassword);
+  });
+  const CurrentDirectoryOverride here(dir_.Path());
+  for (const char* page : {"site/b.htm", "Members.htm"}) {
+    const Result run = Run({"unprotect", Project(), page});
+    EXPECT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+  }
+  const ProjectModel model = OpenProject(Project());
+  EXPECT_EQ(LinesOf(model.PagesForPasswords),
+            (std::vector<std::string>{Site() + "/a.htm", Site() + "/c.htm"}));
+  EXPECT_EQ(LinesOf(model.PagePasswords), (std::vector<std::string>{"password a", "password c"}));
+}
+
+TEST_F(ProjectCliTest, UnprotectOfAPageNotListedFailsAndChangesNothing) {
+  MakeSiteProject();
+  const std::string before = ReadFile("p.qvx");
+  const Result run = Run({"unprotect", Project(), "site/none.htm"});
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_EQ(run.err, "quorvexc: site/none.htm is not a protected page of " + Project() + "\n");
+  EXPECT_EQ(ReadFile("p.qvx"), before);
+}
+
+}  // namespace
+}  // namespace quorvex
