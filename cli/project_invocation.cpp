@@ -1,11 +1,14 @@
 #include "cli/project_invocation.h"
 
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <stdexcept>
 
 #include "cli/password_file.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/terminal_echo.h"
 
 namespace quorvex {
 
@@ -26,7 +29,12 @@ std::string ProjectInvocation::ReadPassword() const {
   if (const auto path = arguments.Value("password-file")) {
     password = ReadPasswordFile(*path);
   } else {
+    // Typed at a terminal, the password is not shown.
+    std::optional<StandardInputEchoOff> no_echo;
+    if (&in == &std::cin) no_echo.emplace();
+    if (no_echo && no_echo->Active()) std::cerr << "Password: " << std::flush;
     std::getline(in, password);
+    if (no_echo && no_echo->Active()) std::cerr << "\n";
     if (password.ends_with('\r')) password.pop_back();
   }
   if (!IsOneLine(password)) throw std::runtime_error("The password must be one line of text");
