@@ -24,8 +24,8 @@ class SilentPort : public ProjectPort {
   MessageAnswer Ask(MessageKind, std::string_view, std::string_view, MessageButtons) override {
     return MessageAnswer::kNo;
   }
-  std::optional<std::string> ChooseSaveFile(const FileDialogSpec&) override { return {}; }
-  std::optional<std::string> ChooseOpenFile(const FileDialogSpec&) override { return {}; }
+  std::optional<std::string> ChooseSaveFile(const FileDialogOptions&) override { return {}; }
+  std::optional<std::string> ChooseOpenFile(const FileDialogOptions&) override { return {}; }
 };
 
 // A working directory with a 1 MiB animation and a project that uses it.

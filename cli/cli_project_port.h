@@ -17,8 +17,12 @@ class CliProjectPort final : public ProjectPort {
   MessageAnswer Ask(MessageKind, std::string_view, std::string_view, MessageButtons) override {
     return MessageAnswer::kCancel;
   }
-  std::optional<std::string> ChooseSaveFile(const FileDialogSpec&) override { return std::nullopt; }
-  std::optional<std::string> ChooseOpenFile(const FileDialogSpec&) override { return std::nullopt; }
+  std::optional<std::string> ChooseSaveFile(const FileDialogOptions&) override {
+    return std::nullopt;
+  }
+  std::optional<std::string> ChooseOpenFile(const FileDialogOptions&) override {
+    return std::nullopt;
+  }
 };
 
 }  // namespace quorvex

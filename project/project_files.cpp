@@ -201,7 +201,7 @@ void ProjectFiles::SaveButton() {
 }
 
 void ProjectFiles::SaveAs() {
-  const std::optional<std::string> path = port_.ChooseSaveFile(FileDialogSpec{
+  const std::optional<std::string> path = port_.ChooseSaveFile(FileDialogOptions{
       .title = "Save Project As...",
       .filter = kProjectFilter,
       .default_extension = "qvx",
@@ -214,7 +214,7 @@ void ProjectFiles::SaveAs() {
 
 void ProjectFiles::OpenButton() {
   port_.StopPageTransition();
-  const std::optional<std::string> path = port_.ChooseOpenFile(FileDialogSpec{
+  const std::optional<std::string> path = port_.ChooseOpenFile(FileDialogOptions{
       .title = "Open A Project File",
       .filter = kProjectFilter,
       .default_extension = "qvx",

@@ -11,7 +11,7 @@ namespace quorvex {
 // A file chooser's settings: its title, its filter ("Name|*.ext|..."), the
 // extension added to a name typed without one, where it starts, the name it
 // proposes, and whether only existing files may be chosen.
-struct FileDialogSpec {
+struct FileDialogOptions {
   std::string title;
   std::string filter;
   std::string default_extension;
@@ -31,8 +31,8 @@ class ProjectPort {
   virtual MessageAnswer Ask(MessageKind kind, std::string_view caption, std::string_view text,
                             MessageButtons buttons) = 0;
   // A file chooser; none when the user cancels.
-  virtual std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) = 0;
-  virtual std::optional<std::string> ChooseOpenFile(const FileDialogSpec& spec) = 0;
+  virtual std::optional<std::string> ChooseSaveFile(const FileDialogOptions& options) = 0;
+  virtual std::optional<std::string> ChooseOpenFile(const FileDialogOptions& options) = 0;
 
   // Window steps of opening, starting and saving projects.
   virtual void StopPageTransition() {}

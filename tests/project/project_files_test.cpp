@@ -28,7 +28,7 @@ class ScriptedPort : public ProjectPort {
   std::deque<MessageAnswer> answers;
   std::deque<std::optional<std::string>> chosen_files;
   std::vector<std::string> questions;
-  std::vector<FileDialogSpec> dialogs;
+  std::vector<FileDialogOptions> dialogs;
 
   MessageAnswer Ask(MessageKind, std::string_view, std::string_view text, MessageButtons) override {
     questions.emplace_back(text);
@@ -37,16 +37,16 @@ class ScriptedPort : public ProjectPort {
     if (!answers.empty()) answers.pop_front();
     return answer;
   }
-  std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override {
-    return Choose(spec);
+  std::optional<std::string> ChooseSaveFile(const FileDialogOptions& options) override {
+    return Choose(options);
   }
-  std::optional<std::string> ChooseOpenFile(const FileDialogSpec& spec) override {
-    return Choose(spec);
+  std::optional<std::string> ChooseOpenFile(const FileDialogOptions& options) override {
+    return Choose(options);
   }
 
  private:
-  std::optional<std::string> Choose(const FileDialogSpec& spec) {
-    dialogs.push_back(spec);
+  std::optional<std::string> Choose(const FileDialogOptions& options) {
+    dialogs.push_back(options);
     if (chosen_files.empty()) return std::nullopt;
     std::optional<std::string> file = chosen_files.front();
     chosen_files.pop_front();
