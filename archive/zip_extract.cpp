@@ -194,11 +194,10 @@ bool TZipReader::ExtractEntry(Extraction& run, int index, bool& retry) {
   const bool to_files = run.stream_target == nullptr;
 
   // The data starts after the local header's own name and extra field.
-  std::array<uint8_t, zip_format::kLocalHeaderSize> local{};
-  file_->Seek(entry.LocalHeaderOffset);
-  if (file_->Read(local.data(), local.size()) != local.size()) throw EFatalUnzipError();
-  file_->Seek(entry.LocalHeaderOffset + zip_format::kLocalHeaderSize +
-              (local[26] | (local[27] << 8)) + (local[28] | (local[29] << 8)));
+  const std::optional<LocalHeaderLayout> layout =
+      ReadLocalHeaderLayout(*file_, entry.LocalHeaderOffset);
+  if (!layout) throw EFatalUnzipError();
+  file_->Seek(layout->DataStart());
 
   std::string fname = entry.StoredName();
   if (to_files && entry.FileName().empty()) {

@@ -31,6 +31,14 @@ uint16_t Length16(size_t length) {
 
 }  // namespace
 
+std::optional<LocalHeaderLayout> ReadLocalHeaderLayout(Stream& stream, int64_t offset) {
+  std::array<uint8_t, kLocalHeaderSize> r{};
+  stream.Seek(offset);
+  if (stream.Read(r.data(), r.size()) != r.size()) return std::nullopt;
+  return LocalHeaderLayout{.extra_start = offset + kLocalHeaderSize + GetU16(&r[26]),
+                           .extra_length = GetU16(&r[28])};
+}
+
 void TZipHeaderInfo::SetFileName(std::string_view file_name) {
   file_name_ = file_name;
   UpdateNameLength();

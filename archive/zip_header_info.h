@@ -16,6 +16,18 @@ namespace quorvex {
 //
 // Sizes and offsets are held in 64 bits so that archives up to the format's
 // 4 GiB limit read correctly; on disk they are 32-bit unsigned fields.
+// Where an entry's local extra field and data begin: the local header at
+// `offset` gives its own name and extra lengths (its signature is not
+// checked; the central header may name the entry differently).
+struct LocalHeaderLayout {
+  int64_t extra_start;  // right after the local name
+  uint16_t extra_length;
+  int64_t DataStart() const { return extra_start + extra_length; }
+};
+
+// Reads the local header at `offset`; none when the stream ends first.
+std::optional<LocalHeaderLayout> ReadLocalHeaderLayout(Stream& stream, int64_t offset);
+
 class TZipHeaderInfo {
  public:
   uint16_t VersionMadeBy = zip_format::kVersion20;

@@ -71,10 +71,7 @@ void CheckArchiveLimit(int64_t value) {
 }
 
 std::string ExecutableNameFor(const std::string& archive_path) {
-  const size_t name_start = archive_path.rfind('/') + 1;  // 0 when there is no "/"
-  const size_t dot = archive_path.rfind('.');
-  const size_t stem_end = dot != std::string::npos && dot >= name_start ? dot : archive_path.size();
-  return archive_path.substr(0, stem_end) + ".EXE";
+  return WithExtension(archive_path, ".EXE");
 }
 
 void TZipWriter::SetStorePaths(bool on) {
@@ -312,12 +309,11 @@ void TZipWriter::Output(Run& run, std::span<const uint8_t> block, bool encrypt) 
 
 void TZipWriter::CopyEntry(Run& run, TZipHeaderInfo entry) {
   FileStream& in = ArchiveFile();
-  std::array<uint8_t, zip_format::kLocalHeaderSize> local{};
-  in.Seek(entry.LocalHeaderOffset);
-  if (in.Read(local.data(), local.size()) != local.size()) throw EFatalUnzipError();
-  const uint16_t name_length = static_cast<uint16_t>(local[26] | (local[27] << 8));
-  entry.LocalExtraLength = static_cast<uint16_t>(local[28] | (local[29] << 8));
-  const int64_t data_start = entry.LocalHeaderOffset + zip_format::kLocalHeaderSize + name_length;
+  const std::optional<LocalHeaderLayout> layout =
+      ReadLocalHeaderLayout(in, entry.LocalHeaderOffset);
+  if (!layout) throw EFatalUnzipError();
+  entry.LocalExtraLength = layout->extra_length;
+  const int64_t data_start = layout->extra_start;
   if (!entry.WriteLocal(*run.out)) throw ENotEnoughRoom();
   CheckArchiveLimit(entry.LocalHeaderOffset);
 

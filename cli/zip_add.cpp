@@ -2,6 +2,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "archive/ascii.h"
 #include "archive/zip_writer.h"
 #include "cli/pack_level.h"
 #include "cli/zip_invocation.h"
@@ -36,7 +37,7 @@ std::string Entries(int count) {
 }  // namespace
 
 void RunZipAdd(const ZipInvocation& call) {
-  if (call.Archive().find_first_not_of(' ') == std::string::npos) {
+  if (TrimmedBlanks(call.Archive()).empty()) {
     throw UsageError("ARCHIVE is blank");
   }
   TZipWriter writer;

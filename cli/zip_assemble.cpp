@@ -1,11 +1,12 @@
 // quorvexc zip assemble: an archive joined behind a program.
+#include "archive/ascii.h"
 #include "archive/zip_writer.h"
 #include "cli/zip_invocation.h"
 
 namespace quorvex {
 
 void RunZipAssemble(const ZipInvocation& call) {
-  if (call.Archive().find_first_not_of(' ') == std::string::npos) {
+  if (TrimmedBlanks(call.Archive()).empty()) {
     throw UsageError("ARCHIVE is blank");
   }
   TZipWriter writer;

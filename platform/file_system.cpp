@@ -148,6 +148,13 @@ void FillRandom(std::span<uint8_t> bytes) {
   }
 }
 
+std::string WithExtension(const std::string& path, std::string_view extension) {
+  const size_t name_start = path.rfind('/') + 1;  // 0 when there is no "/"
+  const size_t dot = path.rfind('.');
+  const size_t stem_end = dot != std::string::npos && dot >= name_start ? dot : path.size();
+  return path.substr(0, stem_end) + std::string(extension);
+}
+
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // The file-system services the engine needs, on Linux. Failures that the
@@ -83,6 +84,11 @@ std::pair<int, std::string> CreateUniqueFile(const std::string& directory,
 // Fills `bytes` from the system's cryptographic random source. Throws
 // FileError when the source fails.
 void FillRandom(std::span<uint8_t> bytes);
+
+// `path` with its extension (after the last "." of its last component)
+// replaced by `extension` (".EXE"), or with `extension` appended when it has
+// none.
+std::string WithExtension(const std::string& path, std::string_view extension);
 
 // The directory part of a path with its last "/" (e.g. "/a/b/" for "/a/b/c"),
 // "" when the path has no "/".

@@ -48,13 +48,7 @@ ProjectFiles::ProjectFiles(ProjectModel& model, TZipWriter& zip, ProjectPort& po
       work_dir_(std::move(work_dir)),
       program_path_(std::move(program_path)) {}
 
-std::string ProjectFiles::DefaultsFile() const {
-  const size_t name_start = program_path_.rfind('/') + 1;
-  const size_t dot = program_path_.rfind('.');
-  const size_t stem_end =
-      dot != std::string::npos && dot >= name_start ? dot : program_path_.size();
-  return program_path_.substr(0, stem_end) + ".def";
-}
+std::string ProjectFiles::DefaultsFile() const { return WithExtension(program_path_, ".def"); }
 
 bool ProjectFiles::SettleUnsavedChanges() {
   if (!model_.ProjectModified) return true;
