@@ -19,7 +19,7 @@ REPEAT=${REPEAT:-3}
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir="$source_dir/build"
-quorvexc="$build_dir/cli/quorvexc"
+quorvexc="$build_dir/bin/quorvexc"
 
 fail() {
   echo "site_add: $*" >&2

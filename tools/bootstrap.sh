@@ -18,7 +18,18 @@ PACKAGES="
   clang
   libclang-rt-14-dev
   libbenchmark-dev
+  libboost-dev
+  qt6-base-dev
+  qt6-svg-dev
+  chromium
+  fonts-dejavu-core
 "
+
+# The browser tests run on Node.js with npm. A machine that has them from
+# another source keeps them: Debian's npm would conflict with such a Node.js.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  PACKAGES="$PACKAGES nodejs npm"
+fi
 
 missing=""
 for package in $PACKAGES; do

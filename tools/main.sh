@@ -8,4 +8,4 @@ tools/bootstrap.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)"
-build/cli/quorvexc --help
+build/bin/quorvexc --help
