@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "cli/compile_command.h"
 #include "cli/project_commands.h"
 #include "cli/version.h"
 #include "cli/zip_commands.h"
@@ -31,6 +32,7 @@ constexpr const char* kUsageEnd =
 void WriteUsage(std::ostream& stream) {
   stream << kUsageStart;
   WriteProjectCommandList(stream);
+  WriteCompileCommandLine(stream);
   WriteZipCommandList(stream);
   stream << kUsageEnd;
 }
@@ -53,6 +55,7 @@ int RunQuorvexc(const std::vector<std::string>& args, std::istream& in, std::ost
     return kExitOk;
   }
   if (first == "zip") return RunZip(std::span(args).subspan(1), in, out, err);
+  if (first == "compile") return RunCompileCommand(args, in, out, err, gui_program_path);
   if (IsProjectCommand(first)) return RunProjectCommand(args, in, out, err, gui_program_path);
   if (first.starts_with("-")) {
     err << "quorvexc: unknown option '" << first << "' (see quorvexc --help)\n";

@@ -1,0 +1,156 @@
+#!/bin/sh
+# Compiling a real site: "quorvexc compile" of the HTML documentation of
+# Python 3.11 that the Debian package python3-doc installs (about 1 065 files,
+# 67 MB), beside Info-ZIP's "zip -9 -r" on the same folder, once with no
+# protected page and once with 100. Every protected page costs one more
+# rewrite of the whole working archive, and the second run shows what that
+# costs. Prints for each: wall time (median and best of REPEAT runs, 3 by
+# default), the output's size (for the compile: the viewer and the archive)
+# and the peak memory (resident set, from /usr/bin/time -v), and the ratios
+# compile / zip.
+#
+#   bench/compile_bench.sh
+#   REPEAT=5 bench/compile_bench.sh
+#   BUILD_DIR=/tmp/b bench/compile_bench.sh   (another build directory)
+#
+# Installs python3-doc and time when missing (as root or through sudo) and
+# builds quorvexc and the support archive in build/ (RelWithDebInfo when
+# build/ is new). zip comes from tools/bootstrap.sh. Everything it writes goes
+# to TMPDIR.
+set -eu
+
+TREE=/usr/share/doc/python3.11/html
+REPEAT=${REPEAT:-3}
+PROTECTED=100
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${BUILD_DIR:-"$source_dir/build"}
+quorvexc="$build_dir/bin/quorvexc"
+
+fail() {
+  echo "compile_bench: $*" >&2
+  exit 1
+}
+
+# --- The tree and the tools -----------------------------------------------------
+
+missing=""
+for package in python3-doc time; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $package"
+  fi
+done
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    as_root=""
+  elif command -v sudo >/dev/null 2>&1; then
+    as_root="sudo"
+  else
+    fail "$missing missing and neither root nor sudo is available"
+  fi
+  echo "compile_bench: installing$missing" >&2
+  $as_root env DEBIAN_FRONTEND=noninteractive apt-get update
+  # shellcheck disable=SC2086 # the list is meant to split into words
+  $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+fi
+[ -d "$TREE" ] || fail "$TREE is missing although python3-doc is installed"
+command -v zip >/dev/null 2>&1 || fail "zip is missing: run tools/bootstrap.sh"
+
+# --- The programs -----------------------------------------------------------------
+
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+  cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cache_value() {
+  sed -n "s/^$1:[A-Z]*=//p" "$build_dir/CMakeCache.txt"
+}
+case "$(cache_value CMAKE_BUILD_TYPE)" in
+  Release | RelWithDebInfo) ;;
+  *) fail "$build_dir is a $(cache_value CMAKE_BUILD_TYPE) build; time a Release or RelWithDebInfo one" ;;
+esac
+if [ "$(cache_value QUORVEX_SANITIZE)" = ON ] || [ "$(cache_value QUORVEX_FUZZ)" = ON ]; then
+  fail "$build_dir is instrumented (QUORVEX_SANITIZE or QUORVEX_FUZZ); time a plain build"
+fi
+cmake --build "$build_dir" --target quorvexc support_archive -j "$(nproc)" >/dev/null
+
+# --- The projects ---------------------------------------------------------------
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/compile_bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+printf '%s\n' "bench-password" >"$work/password"
+
+# make_project NAME PAGES: a project compiling the tree to $work/NAME, with the
+# first PAGES HTML files of the tree (in name order) protected.
+make_project() {
+  "$quorvexc" new "$work/$1.qvx" --web-dir "$TREE" --start-page "$TREE/index.html" \
+    --title "Python documentation" --output "$work/$1"
+  "$quorvexc" set "$work/$1.qvx" Overwrite=1
+  find -L "$TREE" -type f -name '*.html' | sort | head -n "$2" | while IFS= read -r page; do
+    "$quorvexc" protect "$work/$1.qvx" "$page" --password-file "$work/password"
+  done
+}
+make_project plain 0
+make_project protected "$PROTECTED"
+
+compile_plain="'$quorvexc' compile '$work/plain.qvx' --quiet"
+compile_protected="'$quorvexc' compile '$work/protected.qvx' --quiet"
+zip_tree="rm -f '$work/zip.zip' && cd '$TREE' && zip -9 -r -q '$work/zip.zip' ."
+
+# Runs the shell command $1 REPEAT times under /usr/bin/time; prints the
+# median and the best wall time in seconds and the largest peak resident set
+# in KiB.
+time_runs() {
+  times=""
+  peak=0
+  run=0
+  while [ "$run" -lt "$REPEAT" ]; do
+    /usr/bin/time -v -o "$work/time.txt" sh -c "$1" >/dev/null || fail "failed: $1"
+    wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt" |
+      awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.3f", s }')
+    rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+    [ "$rss" -gt "$peak" ] && peak=$rss
+    times="$times$wall
+"
+    run=$((run + 1))
+  done
+  printf '%s' "$times" | sort -n |
+    awk -v p="$peak" '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)], t[1], p }'
+}
+
+size_of() {
+  wc -c <"$1" | tr -d ' '
+}
+
+# Everything reads the tree from the page cache, not from the disk.
+find -L "$TREE" -type f -exec cat {} + >/dev/null
+
+set -- $(time_runs "$compile_plain")
+plain_median=$1 plain_best=$2 plain_peak=$3
+set -- $(time_runs "$compile_protected")
+protected_median=$1 protected_best=$2 protected_peak=$3
+set -- $(time_runs "$zip_tree")
+zip_median=$1 zip_best=$2 zip_peak=$3
+
+plain_size=$(size_of "$work/plain")
+protected_size=$(size_of "$work/protected")
+zip_size=$(size_of "$work/zip.zip")
+files=$(find -L "$TREE" -type f | wc -l | tr -d ' ')
+# The viewer in front of the archive, as the support archive carries it.
+stub_size=$("$quorvexc" zip cat --signatures support "$build_dir/bin/quorvex.dll" "[@@]header" |
+  wc -c | tr -d ' ')
+
+echo "tree: $TREE ($files files, $(du -sbL "$TREE" | cut -f1) bytes); $REPEAT runs each"
+printf '%-30s %9s %9s %12s %10s\n' "" "median s" "best s" "bytes" "peak KiB"
+printf '%-30s %9s %9s %12s %10s\n' "quorvexc compile" "$plain_median" "$plain_best" \
+  "$plain_size" "$plain_peak"
+printf '%-30s %9s %9s %12s %10s\n' "quorvexc compile, $PROTECTED protected" \
+  "$protected_median" "$protected_best" "$protected_size" "$protected_peak"
+printf '%-30s %9s %9s %12s %10s\n' "zip -9 -r" "$zip_median" "$zip_best" "$zip_size" "$zip_peak"
+awk -v p="$plain_median" -v q="$protected_median" -v z="$zip_median" -v ps="$plain_size" \
+  -v zs="$zip_size" -v st="$stub_size" -v n="$PROTECTED" 'BEGIN {
+    printf "compile / zip: time %.3f (median), archive size %.4f (the viewer, %d bytes, left out)\n", p / z, (ps - st) / zs, st
+    printf "%d protected pages / none: time %.3f; %.3f s per page, one rewrite of the working archive each\n", n, q / p, (q - p) / n
+  }'
+
+entries=$("$quorvexc" zip list "$work/plain" | wc -l | tr -d ' ')
+[ "$entries" -eq $((files + 3)) ] || fail "the output holds $entries entries for $files files"

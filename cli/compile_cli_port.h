@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "compiler/compile_port.h"
+
+namespace quorvex {
+
+// The compile's port for quorvexc, which never waits: the answer to the
+// overwrite question comes from --overwrite, and every other question, and the
+// save dialog, fail the compile with their text on one line. With a terminal
+// to draw on, it shows the compile page as one line: a bar for the current
+// run, its percentage, the step and the file.
+class CliCompilePort final : public CompilePort {
+ public:
+  // `terminal` is standard error when it is a terminal, else null.
+  CliCompilePort(bool overwrite, std::ostream* terminal);
+  CliCompilePort(const CliCompilePort&) = delete;
+  CliCompilePort& operator=(const CliCompilePort&) = delete;
+  // Clears the progress line.
+  ~CliCompilePort() override;
+
+  MessageAnswer Ask(MessageKind kind, std::string_view caption, std::string_view text,
+                    MessageButtons buttons) override;
+  bool AskOverwrite(std::string_view text) override;
+  bool AskAbort(std::string_view text) override;
+  std::optional<std::string> ChooseSaveFile(const FileDialogOptions& options) override;
+
+  void ShowAction(std::string_view text) override;
+  void ShowFile(std::string_view text) override;
+  void ShowTotalProgress(int percent) override;
+
+ private:
+  void Draw();
+
+  bool overwrite_;
+  std::ostream* terminal_;
+  std::string action_;
+  std::string file_;
+  int total_percent_ = 0;
+  bool drawn_ = false;
+};
+
+// `text` on one line: each run of line breaks becomes one blank.
+std::string OnOneLine(std::string_view text);
+
+}  // namespace quorvex

@@ -1,0 +1,163 @@
+#include "cli/compile_command.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <iomanip>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "app/support_archive.h"
+#include "archive/zip_writer.h"
+#include "cli/arguments.h"
+#include "cli/cli_project_port.h"
+#include "cli/compile_cli_port.h"
+#include "cli/project_help.h"
+#include "cli/project_invocation.h"
+#include "cli/quorvexc.h"
+#include "cli/scoped_signatures.h"
+#include "compiler/compiler.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+#include "platform/work_dir.h"
+#include "project/project_files.h"
+
+namespace quorvex {
+namespace {
+
+// The level at which the program writes its own archives.
+constexpr int kPackLevel = 9;
+
+constexpr OptionSpec kOptions[] = {
+    {"output", true}, {"overwrite", false}, {"quiet", false}, {"help", false}};
+
+const ProjectCommandHelp kCompileHelp = {
+    .name = "compile",
+    .synopsis = "PROJECT.qvx... [--output PATH] [--overwrite] [--quiet]",
+    .summary = "compile projects into programs",
+    .description =
+        "Compiles each project in turn, as the window's compile button does in a\n"
+        "batch compile: the program named by the project's output file (WebExFile)\n"
+        "is written anew, the viewer with the site behind it. The project file keeps\n"
+        "the date of the compile (LastCompiled); nothing else in it changes. Where\n"
+        "the window would ask, the compile fails with the question instead: when\n"
+        "the output exists and the project's Overwrite is not 1, and when the\n"
+        "project names no output file. The first project that fails ends the run.\n"
+        "After each project a line tells the project, the program written, its\n"
+        "entries, its size in bytes and the seconds taken. On a terminal, standard\n"
+        "error shows the progress. The viewer and the default animation come from\n"
+        "the support archive quorvex.dll beside the quorvex program.\n",
+    .options =
+        "  --output PATH         write this program instead of the project's output\n"
+        "                        file (one project only); the project keeps its own\n"
+        "  --overwrite           replace an existing output without asking\n"
+        "  --quiet               no progress and no line per project\n",
+};
+
+// The support archive's load as quorvexc does it: no pictures to show, no
+// preview to point, and its message becomes the error.
+class CliSupportPort final : public SupportPort {
+ public:
+  MessageAnswer Ask(MessageKind, std::string_view, std::string_view text, MessageButtons) override {
+    throw std::runtime_error(OnOneLine(text));
+  }
+  void LoadPagePicture(PagePicture, const std::string&) override {}
+  void PointPreviewAt(const std::string&) override {}
+  void DisableCompile() override {}
+};
+
+struct CompileOptions {
+  std::optional<std::string> output;
+  bool overwrite = false;
+  bool quiet = false;
+};
+
+// Compiles one project; returns its line for the summary.
+std::string CompileProject(const std::string& project, const CompileOptions& options,
+                           const std::string& work_dir, const std::string& gui_program_path,
+                           std::ostream* terminal) {
+  if (!FileExists(project)) throw FileError("Cannot open " + project + ": no such file");
+  const auto start = std::chrono::steady_clock::now();
+  ProjectModel model;
+  TZipWriter zip;
+  zip.PackLevel = kPackLevel;
+  CliProjectPort project_port;
+  ProjectFiles files(model, zip, project_port, work_dir, gui_program_path);
+  files.Open(project);
+  if (options.output) model.Fields.output_file = *options.output;
+
+  CliCompilePort port(options.overwrite, terminal);
+  Compiler compiler(model, zip, port, work_dir);
+  compiler.BatchMode = true;
+  const std::optional<CompileSummary> summary = compiler.CompileBtnClick();
+  if (!summary) throw std::runtime_error("The compile was cancelled");
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  std::ostringstream line;
+  line << project << ": " << summary->output_path << " (" << summary->entries << " entries, "
+       << summary->bytes << " bytes, " << std::fixed << std::setprecision(1) << seconds.count()
+       << " s)";
+  return line.str();
+}
+
+}  // namespace
+
+int RunCompileCommand(std::span<const std::string> args, std::istream&, std::ostream& out,
+                      std::ostream& err, const std::string& gui_program_path) {
+  std::string current;
+  try {
+    const Arguments arguments = Arguments::Parse(args.subspan(1), kOptions);
+    if (arguments.Has("help")) {
+      WriteProjectCommandHelp(kCompileHelp, out);
+      return kExitOk;
+    }
+    const std::vector<std::string>& projects = arguments.Operands();
+    if (projects.empty()) throw UsageError("missing PROJECT.qvx");
+    for (const std::string& project : projects) {
+      if (project.empty()) throw UsageError("PROJECT.qvx is empty");
+    }
+    CompileOptions options{.output = arguments.Value("output"),
+                           .overwrite = arguments.Has("overwrite"),
+                           .quiet = arguments.Has("quiet")};
+    if (options.output) {
+      if (projects.size() > 1) throw UsageError("--output takes one project only");
+      if (options.output->empty() || !IsOneLine(*options.output)) {
+        throw UsageError("the value of --output is not a path");
+      }
+      options.output = AbsolutePath(*options.output);
+    }
+    std::ostream* terminal =
+        !options.quiet && &err == &std::cerr && isatty(STDERR_FILENO) ? &err : nullptr;
+
+    const ScopedSignatures signatures(ProjectSignatures);
+    const WorkDir work_dir;
+    CliSupportPort support_port;
+    const std::string support_archive = SupportArchivePath(gui_program_path);
+    if (!FileExists(support_archive)) {
+      throw std::runtime_error("Unable to compile as " + support_archive + " is missing");
+    }
+    LoadSupportArchive(support_archive, work_dir.Path(), support_port);
+    for (const std::string& project : projects) {
+      current = project;
+      const std::string line =
+          CompileProject(project, options, work_dir.Path(), gui_program_path, terminal);
+      if (!options.quiet) out << line << '\n' << std::flush;
+    }
+    return kExitOk;
+  } catch (const UsageError& error) {
+    err << "quorvexc: " << error.what() << " (see quorvexc compile --help)\n";
+    return kExitUsage;
+  } catch (const std::exception& error) {
+    err << "quorvexc: " << (current.empty() ? "" : current + ": ") << OnOneLine(error.what())
+        << '\n';
+    return kExitFailure;
+  }
+}
+
+void WriteCompileCommandLine(std::ostream& out) {
+  out << "  " << std::left << std::setw(16) << kCompileHelp.name << kCompileHelp.summary << '\n';
+}
+
+}  // namespace quorvex

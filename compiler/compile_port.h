@@ -1,0 +1,61 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/message_box.h"
+#include "project/project_port.h"
+
+namespace quorvex {
+
+// What a compile needs from a front end: its questions, the save dialog, the
+// compile page (step label, file label, two gauges), the window's commands and
+// the message pump. The window answers with dialogs and widgets; quorvexc
+// answers from its options and never waits; tests script the answers. The
+// window steps default to doing nothing.
+class CompilePort {
+ public:
+  virtual ~CompilePort() = default;
+
+  // An error or information box; returns the button chosen.
+  virtual MessageAnswer Ask(MessageKind kind, std::string_view caption, std::string_view text,
+                            MessageButtons buttons) = 0;
+  // The warning box with the buttons Yes and Cancel that asks before an
+  // existing output is replaced; true for Yes.
+  virtual bool AskOverwrite(std::string_view text) = 0;
+  // The confirmation box with the buttons Cancel and Abort, in that order,
+  // that the Abort button shows; true for Abort.
+  virtual bool AskAbort(std::string_view text) = 0;
+  // The save dialog for an output path; none when it is cancelled.
+  virtual std::optional<std::string> ChooseSaveFile(const FileDialogOptions& options) = 0;
+
+  // Processes pending window messages; a click on Abort is handled in here.
+  virtual void Pump() {}
+
+  // The compile page: ActionLbl, FileLbl, FileProgress and TotalProgress.
+  virtual void ShowAction(std::string_view /*text*/) {}
+  virtual void ShowFile(std::string_view /*text*/) {}
+  virtual void ShowFileProgress(int /*percent*/) {}
+  virtual void ShowTotalProgress(int /*percent*/) {}
+
+  // Window steps of a compile, in the order they come.
+  virtual void StopPageTransition() {}
+  // Disables the preferences button.
+  virtual void DisablePreferences() {}
+  // Shows the compile page without a transition and puts the inert image of
+  // the compile button in the button's place.
+  virtual void ShowCompilePage() {}
+  // Disables Open, New, Save, Save As, Exit and the close image.
+  virtual void DisableCommands() {}
+  // The model's CompileDateLbl changed.
+  virtual void ShowCompileDate() {}
+  // Starts the compiled output, showing its window without activating it.
+  virtual void OpenOutput(const std::string& /*path*/) {}
+  // Undoes the window steps above: the compile button back, the project page
+  // shown (with its transition unless in batch mode), the preferences button
+  // and the commands enabled.
+  virtual void EndCompile() {}
+};
+
+}  // namespace quorvex

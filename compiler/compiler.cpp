@@ -1,0 +1,349 @@
+#include "compiler/compiler.h"
+
+#include <ctime>
+#include <utility>
+
+#include "archive/ascii.h"
+#include "archive/signatures.h"
+#include "archive/zip_errors.h"
+#include "compiler/compile_date.h"
+#include "compiler/compile_files.h"
+#include "compiler/compile_progress.h"
+#include "compiler/site_paths.h"
+#include "compiler/web_prefs.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+#include "platform/memory_stream.h"
+#include "project/project_files.h"
+#include "project/setting_keys.h"
+
+namespace quorvex {
+namespace {
+
+constexpr const char* kPreparing = "Preparing For Compilation";
+constexpr const char* kCreatingWebPrefs = "Creating Web Preferences";
+constexpr const char* kAddingAnimation = "Adding The AVI File";
+constexpr const char* kAddingSite = "Parsing And Adding Components Of WebSite";
+constexpr const char* kEncryptingPages = "Encrypting Requested Pages";
+constexpr const char* kCompleted = "Compilation Completed Successfully";
+constexpr const char* kCleaningUp = "Cleaning up";
+
+constexpr const char* kNoFields =
+    "You need to supply at least the directory which holds\n\rthe local website, and the initial "
+    "startup page.";
+constexpr const char* kNoWebDir = "You need to supply the directory which holds the local website.";
+constexpr const char* kNoStartPage = "You need to supply the initial startup page.";
+constexpr const char* kAbortQuestion = "Abort the compilation ?";
+constexpr const char* kTestQuestion =
+    "Compilation completed successfully. Do you wish to test your web site?";
+constexpr const char* kCompletedMessage = "Compilation completed successfully.";
+
+constexpr const char* kOutputFilter =
+    "Executable Web       (*.exe)|*.exe|All Files                      (*.*)|*.*";
+
+}  // namespace
+
+// One compile: its output, its working files, and the writer's settings that
+// it changes, put back when it ends.
+struct Compiler::Run {
+  Run(Compiler& compiler, TZipWriter& zip) : zip_(zip) {
+    saved_start_ = std::exchange(zip_.OnStartZip,
+                                 [&compiler](TZipWriter&, const std::string& fname, TZipHeaderInfo&,
+                                             bool&) { compiler.Zip1StartZip(fname); });
+    saved_file_percent_ = std::exchange(zip_.OnFilePercentDone, [&compiler](TZipReader&, int p) {
+      compiler.Zip1FilePercentDone(p);
+    });
+    saved_total_percent_ = std::exchange(zip_.OnTotalPercentDone, [&compiler](TZipReader&, int p) {
+      compiler.Zip1TotalPercentDone(p);
+    });
+    saved_pump_ = std::exchange(zip_.PumpMessages, [&compiler] { compiler.port_.Pump(); });
+    saved_action_ = std::exchange(zip_.ZipAction, TZipAction::zaReplace);
+  }
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+  ~Run() {
+    zip_.Password.clear();
+    zip_.FilesList.clear();
+    zip_.Recurse = false;
+    zip_.SetStorePaths(false);
+    zip_.SetRootDir("");
+    zip_.ZipAction = saved_action_;
+    zip_.PumpMessages = std::move(saved_pump_);
+    zip_.OnTotalPercentDone = std::move(saved_total_percent_);
+    zip_.OnFilePercentDone = std::move(saved_file_percent_);
+    zip_.OnStartZip = std::move(saved_start_);
+  }
+
+  std::string output_path;
+  std::optional<CompileFiles> files;  // known once the old output is gone
+  int entries = 0;
+
+ private:
+  TZipWriter& zip_;
+  decltype(TZipWriter::OnStartZip) saved_start_;
+  decltype(TZipReader::OnFilePercentDone) saved_file_percent_;
+  decltype(TZipReader::OnTotalPercentDone) saved_total_percent_;
+  decltype(TZipReader::PumpMessages) saved_pump_;
+  TZipAction saved_action_;
+};
+
+Compiler::Compiler(ProjectModel& model, TZipWriter& zip, CompilePort& port, std::string work_dir)
+    : model_(model), zip_(zip), port_(port), work_dir_(std::move(work_dir)) {}
+
+std::optional<CompileSummary> Compiler::CompileBtnClick() {
+  port_.StopPageTransition();
+  if (!InputsPass()) return std::nullopt;
+
+  port_.DisablePreferences();
+  abort_requested_ = false;
+  port_.ShowAction(kPreparing);
+  port_.ShowFile("");
+  port_.ShowFileProgress(0);
+  port_.ShowTotalProgress(0);
+  port_.Pump();
+  port_.ShowCompilePage();
+
+  Run run(*this, zip_);
+  std::optional<CompileSummary> summary;
+  try {
+    summary = Compile(run);
+  } catch (...) {
+    CleanUp(run);
+    throw;
+  }
+  CleanUp(run);
+  return summary;
+}
+
+bool Compiler::Stop(const std::string& message) {
+  port_.Ask(MessageKind::kError, "Error", message, MessageButtons::kOk);
+  return false;
+}
+
+bool Compiler::InputsPass() {
+  const ProjectFields& fields = model_.Fields;
+  if (fields.web_dir.empty() && fields.start_page.empty()) return Stop(kNoFields);
+  if (fields.web_dir.empty()) return Stop(kNoWebDir);
+  if (fields.start_page.empty()) return Stop(kNoStartPage);
+  // A directory that is not there would give a site without pages.
+  if (!DirectoryExists(fields.web_dir)) {
+    return Stop("The directory which holds the local website does not exist: " + fields.web_dir);
+  }
+  // Protection that cannot be applied must not be dropped in silence.
+  const SettingsList& prefs = model_.PrefsList;
+  if (prefs.Flag(kEncryptWholeSite) && prefs.Value(kWebPassword).empty()) {
+    return Stop("The whole site is to be protected by a password, but it has none.");
+  }
+  const LineList& pages = model_.PagesForPasswords;
+  const LineList& passwords = model_.PagePasswords;
+  if (pages.Count() != passwords.Count()) {
+    return Stop("The protected pages do not pair up with their passwords.");
+  }
+  for (int i = 0; i < pages.Count(); ++i) {
+    if (passwords[i].empty()) return Stop("The protected page " + pages[i] + " has no password.");
+  }
+  return true;
+}
+
+void Compiler::PumpPoint() {
+  port_.Pump();
+  if (abort_requested_) throw EUserCanceled();
+}
+
+std::optional<CompileSummary> Compiler::Compile(Run& run) {
+  port_.DisableCommands();
+  SetArchiveSignatures(ProjectSignatures);
+
+  // The output path: the project's, else the user's choice for this compile.
+  run.output_path = model_.Fields.output_file;
+  if (run.output_path.empty()) {
+    const std::optional<std::string> chosen = port_.ChooseSaveFile(FileDialogOptions{
+        .title = "Select Your Compiled Web Executable",
+        .filter = kOutputFilter,
+        .default_extension = "exe",
+        .initial_directory = "",
+        .file_name = "",
+        .must_exist = false,
+    });
+    if (!chosen) return std::nullopt;
+    run.output_path = *chosen;
+  }
+  zip_.SetZipName(run.output_path);
+  if (TrimmedBlanks(run.output_path).empty()) return std::nullopt;
+  if (FileExists(run.output_path) && !model_.PrefsList.Flag(kOverwrite) &&
+      !port_.AskOverwrite(run.output_path + "\r\nalready exists, Overwrite ?")) {
+    return std::nullopt;
+  }
+
+  RemoveFile(run.output_path);
+  run.files = CompileFiles::For(work_dir_, run.output_path);
+  // Nothing of an earlier run may find its way into this one.
+  RemoveFile(run.files->work_archive);
+  zip_.SetZipName(run.files->work_archive);
+  zip_.DoAll = false;
+
+  AddSite(run);
+  EncryptPages();
+  CheckPagesEncrypted();
+  AssembleOutput(run);
+
+  if (model_.PrefsList.Flag(kInstallFile)) {
+    throw std::runtime_error(
+        "Installation packages are not yet available: the program was written to " +
+        run.output_path +
+        ", but no installation package was made (set InstallFile to 0 to "
+        "compile without one)");
+  }
+
+  port_.ShowAction(kCompleted);
+  port_.ShowFile(kCleaningUp);
+  PumpPoint();
+  RecordLastCompiled();
+  Finish(run.output_path);
+
+  const std::optional<FileStatus> output = StatPath(run.output_path);
+  return CompileSummary{
+      .output_path = run.output_path, .entries = run.entries, .bytes = output ? output->size : 0};
+}
+
+void Compiler::AddSite(Run& run) {
+  port_.ShowAction(kCreatingWebPrefs);
+  PumpPoint();
+  MemoryStream scratch(WebPrefs(model_.Fields, model_.PrefsList, NewSiteId()).Text());
+
+  port_.ShowAction(kAddingAnimation);
+  PumpPoint();
+  if (model_.PrefsList.Flag(kEncryptWholeSite))
+    zip_.Password = model_.PrefsList.Value(kWebPassword);
+  zip_.AddFromStream(&scratch, kWebPrefsEntry);
+  zip_.Password.clear();
+  {
+    const std::string custom = work_dir_ + kAnimationEntry;
+    FileStream animation(FileExists(custom) ? custom : work_dir_ + kDefaultAnimationFile,
+                         FileStream::Mode::kRead);
+    zip_.AddFromStream(&animation, kAnimationEntry);
+  }
+
+  MemoryStream pages(ViewerPages(model_.Fields, model_.PagesForPasswords).Text());
+  zip_.AddFromStream(&pages, kPagesEntry);
+
+  port_.ShowAction(kAddingSite);
+  PumpPoint();
+  zip_.FilesList = {WithTrailingSeparator(model_.Fields.web_dir) + "*"};
+  zip_.Recurse = true;
+  zip_.SetStorePaths(true);
+  zip_.SetRelativePaths(true);
+  zip_.SetRootDir(model_.Fields.web_dir);
+  zip_.AddFiles();
+  run.entries = zip_.EntryCount();
+}
+
+void Compiler::EncryptPages() {
+  port_.ShowAction(kEncryptingPages);
+  PumpPoint();
+  const LineList& pages = model_.PagesForPasswords;
+  for (int i = 0; i < pages.Count(); ++i) {
+    zip_.FilesList = {pages[i]};
+    zip_.Password = model_.PagePasswords[i];
+    zip_.AddFiles();
+  }
+  zip_.Password.clear();
+  zip_.Recurse = false;
+  zip_.SetStorePaths(false);
+  zip_.SetRootDir("");
+  // An Abort after the last page was written has no operation left to see it.
+  PumpPoint();
+}
+
+void Compiler::CheckPagesEncrypted() const {
+  const LineList pages = ViewerPages(model_.Fields, model_.PagesForPasswords);
+  for (int i = 0; i < zip_.EntryCount(); ++i) {
+    const TZipHeaderInfo& entry = zip_.Entry(i);
+    if (entry.Encrypted()) continue;
+    for (int page = 0; page < pages.Count(); ++page) {
+      if (AsciiEqualIgnoreCase(entry.StoredName(), pages[page])) {
+        throw std::runtime_error("The protected page " + model_.PagesForPasswords[page] +
+                                 " could not be encrypted; it was not found as it is spelt");
+      }
+    }
+  }
+}
+
+void Compiler::AssembleOutput(Run& run) {
+  const CompileFiles& files = *run.files;
+  const std::string directory = DirectoryOf(run.output_path);
+  if (!directory.empty()) MakeDirectories(directory);
+  const std::optional<FileStatus> stub = StatPath(files.viewer_stub);
+  CopyFileKeepingTime(files.viewer_stub, files.stub_copy,
+                      stub ? stub->mode : ExecutablePermissions());
+  zip_.AssembleExecutable(files.stub_copy);
+  run.entries = zip_.EntryCount();
+  CopyFileKeepingTime(files.executable, run.output_path, ExecutablePermissions());
+  PumpPoint();
+}
+
+void Compiler::RecordLastCompiled() {
+  model_.PrefsList.SetValue(kLastCompiled, CompileDateText(std::time(nullptr)));
+  const std::string& project = model_.ProjectFileName;
+  if (project.empty() || project == kUntitledProject || !FileExists(project)) return;
+
+  // Only LastCompiled of the stored project changes, whatever else the open
+  // project holds that is not saved yet.
+  zip_.SetZipName(project);
+  zip_.OpenArchive();
+  MemoryStream scratch;
+  zip_.ExtractToStream(&scratch, kPrefsListEntry);
+  SettingsList stored;
+  stored.SetText(scratch.Text());
+  stored.SetValue(kLastCompiled, model_.PrefsList.Value(kLastCompiled));
+  MemoryStream updated(stored.Text());
+  zip_.AddFromStream(&updated, kPrefsListEntry);
+}
+
+void Compiler::Finish(const std::string& output_path) {
+  model_.CompileDateLbl = model_.PrefsList.Value(kLastCompiled);
+  port_.ShowCompileDate();
+  port_.Pump();
+  if (BatchMode) return;
+  if (FileExists(output_path)) {
+    if (port_.Ask(MessageKind::kInformation, "Information", kTestQuestion,
+                  MessageButtons::kYesNo) == MessageAnswer::kYes) {
+      port_.OpenOutput(output_path);
+    }
+  } else {
+    port_.Ask(MessageKind::kInformation, "Information", kCompletedMessage, MessageButtons::kOk);
+  }
+}
+
+void Compiler::CleanUp(const Run& run) {
+  port_.Pump();
+  if (run.files) {
+    RemoveFile(run.files->work_archive);
+    RemoveFile(run.files->executable);
+    RemoveFile(run.files->stub_copy);
+  }
+  zip_.Password.clear();
+  port_.EndCompile();
+  port_.ShowAction("");
+}
+
+void Compiler::CompileClick() {
+  if (port_.AskAbort(kAbortQuestion)) RequestAbort();
+}
+
+void Compiler::RequestAbort() {
+  zip_.RequestCancel();
+  abort_requested_ = true;
+}
+
+void Compiler::Zip1StartZip(const std::string& fname) {
+  port_.ShowFileProgress(0);
+  port_.ShowFile(FileLabelFor(fname, work_dir_));
+  port_.Pump();
+}
+
+void Compiler::Zip1FilePercentDone(int percent) { port_.ShowFileProgress(percent); }
+
+void Compiler::Zip1TotalPercentDone(int percent) { port_.ShowTotalProgress(percent); }
+
+}  // namespace quorvex

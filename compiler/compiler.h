@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "archive/zip_writer.h"
+#include "compiler/compile_port.h"
+#include "project/project_model.h"
+
+namespace quorvex {
+
+// What a finished compile wrote.
+struct CompileSummary {
+  std::string output_path;
+  int entries = 0;    // entries of the site's archive
+  int64_t bytes = 0;  // size of the output file
+};
+
+// The compile of the open project into the output executable: the viewer
+// stub with an archive behind it that holds the viewer's settings
+// ("WebPrefs"), the animation ("def.avi"), the protected pages ("Pages") and
+// every file of the web directory, each protected page encrypted with its own
+// password in the place its plain entry would have. On success it records
+// LastCompiled in the model and in the stored project file (only that key).
+//
+// Everything runs on the calling thread, inside CompileBtnClick; the front end
+// keeps its window alive through the port's Pump, inside which a click on
+// Abort calls CompileClick. User-interface thread only; not re-entrant.
+class Compiler {
+ public:
+  // `work_dir` (ending with "/") holds the support files: "[@@]header",
+  // "default.avi" and, for a project with an animation of its own, "def.avi".
+  // The compile uses `zip` with its PackLevel and DoProcessMessages as the
+  // owner set them, binds the writer's progress events and pump for its
+  // duration and puts back what was bound before.
+  // REQUIRES: the arguments outlive this object.
+  Compiler(ProjectModel& model, TZipWriter& zip, CompilePort& port, std::string work_dir);
+
+  // Set for a compile without a user watching (the batch compile, quorvexc):
+  // no closing message and no offer to start the output.
+  bool BatchMode = false;
+
+  // Compiles the project. Returns what was written, or none when a check or
+  // the user ended the compile before anything changed (a missing field, a
+  // cancelled save dialog or overwrite question). Any error, "User Aborted
+  // Operation" included, is raised after the compile has cleaned up its
+  // working files and given the window back. From the moment the old output
+  // is deleted until the new one is complete, an error or an Abort leaves no
+  // output file; once it is complete, an Abort keeps it but records nothing.
+  // An installation package (InstallFile "1") cannot be made yet: that fails
+  // once the output is written.
+  std::optional<CompileSummary> CompileBtnClick();
+
+  // The Abort button: asks "Abort the compilation ?" and, on Abort, asks the
+  // running compile to stop (RequestAbort).
+  void CompileClick();
+  // Stops the running compile: the writer's cancel request, which ends the
+  // operation that sees it, and AbortRequested, which ends the compile at its
+  // next pump point where no operation would see the request.
+  void RequestAbort();
+  // Set by an Abort, cleared when a compile starts.
+  bool AbortRequested() const { return abort_requested_; }
+
+  // The writer's events while a compile runs.
+  void Zip1StartZip(const std::string& fname);
+  void Zip1FilePercentDone(int percent);
+  void Zip1TotalPercentDone(int percent);
+
+ private:
+  struct Run;
+
+  // The checks before anything changes; false (after an error box) when the
+  // compile cannot start.
+  bool InputsPass();
+  bool Stop(const std::string& message);
+  std::optional<CompileSummary> Compile(Run& run);
+  void AddSite(Run& run);
+  void EncryptPages();
+  void CheckPagesEncrypted() const;
+  void AssembleOutput(Run& run);
+  void RecordLastCompiled();
+  void Finish(const std::string& output_path);
+  void CleanUp(const Run& run);
+  // A pump point of the pipeline: pumps, then ends the compile when an Abort
+  // came in.
+  void PumpPoint();
+
+  ProjectModel& model_;
+  TZipWriter& zip_;
+  CompilePort& port_;
+  std::string work_dir_;
+  bool abort_requested_ = false;
+};
+
+}  // namespace quorvex

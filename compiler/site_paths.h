@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// How paths of the project become names that the viewer receives: relative
+// to the web directory, with "\" separators on every platform.
+namespace quorvex {
+
+// The web directory with one "/" at its end ("" stays "").
+std::string WithTrailingSeparator(std::string_view web_dir);
+
+// True when `path` lies inside `web_dir`: it begins with the web directory
+// and a separator, ASCII letter case ignored as the stored names of the
+// archive ignore it. A directory whose name merely starts the same ("/a/site2"
+// for "/a/site") is another directory.
+bool LiesInWebDirectory(std::string_view web_dir, std::string_view path);
+
+// `path` as the viewer names it: relative to the web directory when it lies
+// in it, else whole; "/" turned into "\" either way.
+std::string ViewerPath(std::string_view web_dir, std::string_view path);
+
+// The stored name (in "\" form) under which the compile's passes add the file
+// `path`: relative to the web directory when it lies in it, else its whole
+// path without the leading "\". This is the name "Pages" lists for a
+// protected page, so that the viewer finds the entry that was encrypted.
+std::string SiteEntryName(std::string_view web_dir, std::string_view path);
+
+}  // namespace quorvex

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "project/line_list.h"
+#include "project/project_model.h"
+#include "project/settings_list.h"
+
+// The entries built in memory that tell the viewer how to show the site:
+// "WebPrefs" (its settings) and "Pages" (the protected pages).
+namespace quorvex {
+
+inline constexpr const char* kWebPrefsEntry = "WebPrefs";
+inline constexpr const char* kPagesEntry = "Pages";
+
+// The largest site ID; IDs run from 0 to this.
+inline constexpr int32_t kMaxSiteId = 2147483646;
+
+// A new random site ID, 0 to kMaxSiteId.
+int32_t NewSiteId();
+
+// The viewer's settings for the project page's `fields` and the project's
+// `prefs`, keys in this order: ID, Title, StartPage (relative to the web
+// directory when it lies in it, "\" separators), the nine Allow.../Maximize
+// flags as the project has them, and Days (only with TimeOut "1"; "30" when
+// the project has none). A key whose value is empty has no line.
+SettingsList WebPrefs(const ProjectFields& fields, const SettingsList& prefs, int32_t site_id);
+
+// The lines of "Pages": for each protected page, in order, the stored name
+// under which the compile adds it (relative to the web directory, "\"
+// separators).
+LineList ViewerPages(const ProjectFields& fields, const LineList& pages_for_passwords);
+
+}  // namespace quorvex

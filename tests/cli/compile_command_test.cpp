@@ -1,0 +1,219 @@
+// quorvexc compile: the compile pipeline without questions.
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+
+#include "archive/signatures.h"
+#include "platform/file_system.h"
+#include "tests/cli/project_fixture.h"
+
+namespace quorvex {
+namespace {
+
+using testing::ProjectCliTest;
+using testing::Result;
+
+class CompileCommandTest : public ProjectCliTest {
+ protected:
+  void SetUp() override {
+    ProjectCliTest::SetUp();
+    WriteFile("site/index.htm", "<html><body>Home</body></html>");
+    WriteFile("site/sub/page.htm", "<html><body>Sub page</body></html>");
+    WriteSupportArchive();
+  }
+
+  // The support archive beside bin/quorvex, with /bin/true for the viewer.
+  void WriteSupportArchive() const {
+    const std::vector<uint8_t> stub = testing::ReadFileBytes("/bin/true");
+    WriteArchive("bin/quorvex.dll",
+                 {{"Project.bmp", "BM"},
+                  {"Prefs.bmp", "BM"},
+                  {"Pass.bmp", "BM"},
+                  {"AddPass.bmp", "BM"},
+                  {"def.avi", "RIFF default"},
+                  {"[@@]header", std::string(stub.begin(), stub.end())},
+                  {"2", ""},
+                  {"[@@]Support", ""},
+                  {"defaultlic", "Licence"}},
+                 9, "", SupportSignatures);
+  }
+
+  // A project `name` for the site, writing `output` ("" for none).
+  std::string MakeCompileProject(const std::string& name, const std::string& output,
+                                 const char* overwrite = "0") const {
+    const std::string path = PathOf(name);
+    MakeProject(path, [&](ProjectModel& model) {
+      model.Fields = {.web_dir = Site(),
+                      .start_page = Site() + "/index.htm",
+                      .title = "Site " + name,
+                      .output_file = output};
+      model.PrefsList.SetValue(kOverwrite, overwrite);
+    });
+    return path;
+  }
+
+  std::vector<std::string> OutputEntries(const std::string& path) const {
+    return EntryNames(path);  // the project signature set, read from the end
+  }
+
+  bool WorkDirsGone() const { return std::filesystem::is_empty(dir_ / "tmp"); }
+};
+
+TEST_F(CompileCommandTest, CompilesEachProjectInOrderAndRecordsTheDate) {
+  const std::string first = MakeCompileProject("a.qvx", PathOf("out/a"));
+  const std::string second = MakeCompileProject("b.qvx", PathOf("out/b"));
+  const Result run = Run({"compile", first, second});
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_EQ(run.err, "") << "no progress when standard error is no terminal";
+
+  const std::regex line(R"((.*): (.*) \((\d+) entries, (\d+) bytes, \d+\.\d s\))");
+  std::istringstream lines(run.out);
+  for (const auto& [project, output] :
+       {std::pair{first, PathOf("out/a")}, std::pair{second, PathOf("out/b")}}) {
+    std::string text;
+    ASSERT_TRUE(std::getline(lines, text));
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(text, match, line)) << text;
+    EXPECT_EQ(match[1], project);
+    EXPECT_EQ(match[2], output);
+    EXPECT_EQ(match[3], "5");
+    EXPECT_EQ(std::stoll(match[4]), StatPath(output)->size);
+    std::vector<std::string> entries = OutputEntries(output);
+    ASSERT_EQ(entries.size(), 5u);
+    std::sort(entries.begin() + 3, entries.end());  // the tree comes in listing order
+    EXPECT_EQ(entries, (std::vector<std::string>{"WebPrefs", "def.avi", "Pages", "index.htm",
+                                                 "sub\\page.htm"}));
+    EXPECT_NE(StatPath(output)->mode & 0100, 0u);
+    EXPECT_NE(OpenProject(project).PrefsList.Value(kLastCompiled), "");
+  }
+  EXPECT_TRUE(WorkDirsGone());
+}
+
+TEST_F(CompileCommandTest, ExistingOutputIsReplacedOnlyWhenAllowed) {
+  struct Case {
+    const char* name;
+    const char* overwrite_key;
+    std::vector<std::string> options;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"Asked", "0", {}, false},
+      {"OverwriteOption", "0", {"--overwrite"}, true},
+      {"OverwriteKey", "1", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("old", "the old program");
+    const std::string project = MakeCompileProject("p.qvx", PathOf("old"), c.overwrite_key);
+    std::vector<std::string> args = {"compile", project, "--quiet"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Result run = Run(args);
+    EXPECT_EQ(run.out, "");
+    if (c.replaced) {
+      EXPECT_EQ(run.status, kExitOk) << run.err;
+      EXPECT_EQ(OutputEntries(PathOf("old")).front(), "WebPrefs");
+    } else {
+      EXPECT_EQ(run.status, kExitFailure);
+      EXPECT_EQ(run.err, "quorvexc: " + project + ": " + PathOf("old") +
+                             " already exists, Overwrite ? (--overwrite replaces it)\n");
+      EXPECT_EQ(ReadFile("old"), "the old program");
+      EXPECT_EQ(OpenProject(project).PrefsList.Value(kLastCompiled), "");
+    }
+    EXPECT_TRUE(WorkDirsGone());
+  }
+}
+
+TEST_F(CompileCommandTest, OutputOptionStandsInForTheProjectsOutputFile) {
+  const std::string project = MakeCompileProject("p.qvx", "");
+  const Result asked = Run({"compile", project});
+  EXPECT_EQ(asked.status, kExitFailure);
+  EXPECT_EQ(asked.err, "quorvexc: " + project +
+                           ": The project names no output file (WebExFile); give one with "
+                           "--output PATH\n");
+
+  const testing::CurrentDirectoryOverride here(dir_.Path());
+  const Result run = Run({"compile", "p.qvx", "--output", "given/program"});
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_EQ(OutputEntries(PathOf("given/program")).front(), "WebPrefs");
+  const ProjectModel stored = OpenProject(project);
+  EXPECT_EQ(stored.Fields.output_file, "") << "the project keeps its own";
+  EXPECT_NE(stored.PrefsList.Value(kLastCompiled), "");
+}
+
+TEST_F(CompileCommandTest, FirstFailingProjectEndsTheRun) {
+  const std::string good = MakeCompileProject("good.qvx", PathOf("out/good"));
+  const std::string bad = PathOf("bad.qvx");
+  MakeProject(bad, [&](ProjectModel& model) { model.Fields.output_file = PathOf("out/bad"); });
+  const std::string later = MakeCompileProject("later.qvx", PathOf("out/later"));
+  const Result run = Run({"compile", good, bad, later});
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_TRUE(run.out.starts_with(good + ": ")) << run.out;
+  EXPECT_EQ(run.err, "quorvexc: " + bad +
+                         ": You need to supply at least the directory which holds the local "
+                         "website, and the initial startup page.\n");
+  EXPECT_TRUE(FileExists(PathOf("out/good")));
+  EXPECT_FALSE(FileExists(PathOf("out/later")));
+  EXPECT_TRUE(WorkDirsGone());
+}
+
+TEST_F(CompileCommandTest, FailuresOfTheRunAreOneLine) {
+  const std::string project = MakeCompileProject("p.qvx", PathOf("out/p"));
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"MissingProject",
+       [] {},
+       {"compile", PathOf("none.qvx")},
+       "quorvexc: " + PathOf("none.qvx") + ": Cannot open " + PathOf("none.qvx") +
+           ": no such file\n"},
+      {"MissingSupportArchive",
+       [&] { std::filesystem::remove(dir_ / "bin/quorvex.dll"); },
+       {"compile", project},
+       "quorvexc: Unable to compile as " + PathOf("bin/quorvex.dll") + " is missing\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    const Result run = Run(c.args);
+    EXPECT_EQ(run.status, kExitFailure);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(FileExists(PathOf("out/p")));
+    EXPECT_TRUE(WorkDirsGone());
+  }
+}
+
+TEST_F(CompileCommandTest, UsageErrorsExitWithTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"compile"}, "missing PROJECT.qvx"},
+      {{"compile", ""}, "PROJECT.qvx is empty"},
+      {{"compile", "a.qvx", "b.qvx", "--output", "x"}, "--output takes one project only"},
+      {{"compile", "a.qvx", "--output="}, "the value of --output is not a path"},
+      {{"compile", "a.qvx", "--json"}, "unknown option '--json'"},
+  };
+  for (const Case& c : cases) {
+    const Result run = Run(c.args);
+    EXPECT_EQ(run.status, kExitUsage);
+    EXPECT_EQ(run.err, "quorvexc: " + c.err + " (see quorvexc compile --help)\n");
+  }
+}
+
+TEST_F(CompileCommandTest, HelpDescribesTheCommand) {
+  const Result help = Run({"compile", "--help"});
+  EXPECT_EQ(help.status, kExitOk);
+  EXPECT_TRUE(help.out.starts_with(
+      "Usage: quorvexc compile PROJECT.qvx... [--output PATH] [--overwrite] [--quiet]\n"))
+      << help.out;
+  EXPECT_NE(Run({"--help"}).out.find("\n  compile         compile projects into programs\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvex

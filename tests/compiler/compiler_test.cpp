@@ -1,0 +1,450 @@
+// The compile pipeline: what the output holds, where it goes, what is asked,
+// and what is recorded afterwards.
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+
+#include "archive/stored_name.h"
+#include "archive/zip_errors.h"
+#include "platform/file_system.h"
+#include "project/setting_keys.h"
+#include "tests/compiler/compile_fixture.h"
+
+namespace quorvex {
+namespace {
+
+using testing::CompileTest;
+using testing::OutputEntry;
+
+// The lines of a settings list or line list text.
+std::vector<std::string> Lines(const std::string& text) {
+  LineList lines;
+  lines.SetText(text);
+  return {lines.begin(), lines.end()};
+}
+
+// WebPrefs lines without the ID, which is new at every compile.
+std::vector<std::string> WebPrefsWithoutId(const std::optional<std::string>& text) {
+  EXPECT_TRUE(text.has_value());
+  std::vector<std::string> lines = Lines(text.value_or(""));
+  EXPECT_FALSE(lines.empty());
+  if (!lines.empty()) {
+    EXPECT_TRUE(lines.front().starts_with("ID=")) << lines.front();
+    lines.erase(lines.begin());
+  }
+  return lines;
+}
+
+TEST_F(CompileTest, OutputIsTheStubFollowedBySettingsAnimationPagesAndTheTree) {
+  model_.PrefsList.SetValue(kAllowPrint, "0");
+  model_.PrefsList.SetValue(kTimeOut, "1");
+  model_.PrefsList.SetValue(kDays, "12");
+  const std::optional<CompileSummary> summary = compiler_.CompileBtnClick();
+  ASSERT_TRUE(summary.has_value());
+  const std::string output = Path("out/site");
+  EXPECT_EQ(summary->output_path, output);
+  EXPECT_EQ(summary->entries, 7);
+  EXPECT_EQ(summary->bytes, StatPath(output)->size);
+
+  const std::vector<uint8_t> stub = testing::ReadFileBytes("/bin/true");
+  const std::vector<uint8_t> bytes = testing::ReadFileBytes(output);
+  ASSERT_GT(bytes.size(), stub.size());
+  EXPECT_TRUE(std::equal(stub.begin(), stub.end(), bytes.begin())) << "the stub comes unchanged";
+  EXPECT_NE(StatPath(output)->mode & 0100, 0u) << "the output may be executed";
+
+  const std::vector<std::string> names = EntryNames(output);
+  ASSERT_EQ(names.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+            (std::vector<std::string>{"WebPrefs", "def.avi", "Pages"}));
+  EXPECT_EQ(
+      std::set<std::string>(names.begin() + 3, names.end()),
+      (std::set<std::string>{"index.htm", "members.htm", "img\\logo.svg", "img\\prices.htm"}));
+  for (const OutputEntry& entry : Entries(output)) EXPECT_FALSE(entry.encrypted) << entry.name;
+
+  EXPECT_EQ(WebPrefsWithoutId(Extract(output, "WebPrefs")),
+            (std::vector<std::string>{"Title=Test Site", "StartPage=index.htm", "AllowFind=1",
+                                      "AllowSearch=1", "AllowPrint=0", "AllowHome=1", "AllowMenu=1",
+                                      "Maximize=1", "AllowMail=1", "AllowSource=1",
+                                      "AllowFavorites=1", "Days=12"}));
+  EXPECT_EQ(Extract(output, "def.avi"), "RIFF default animation");
+  EXPECT_EQ(Extract(output, "Pages"), "");
+  EXPECT_EQ(Extract(output, "img\\prices.htm"), ReadText(Path("site/img/prices.htm")));
+  EXPECT_EQ(LeftInWorkDir(), std::vector<std::string>{}) << "the working files are gone";
+  EXPECT_EQ(port_.compile_ended, 1);
+  EXPECT_EQ(port_.actions,
+            (std::vector<std::string>{
+                "Preparing For Compilation", "Creating Web Preferences", "Adding The AVI File",
+                "Parsing And Adding Components Of WebSite", "Encrypting Requested Pages",
+                "Compilation Completed Successfully", ""}));
+}
+
+TEST_F(CompileTest, EachCompileDrawsANewSiteId) {
+  std::set<std::string> ids;
+  for (int i = 0; i < 3; ++i) {
+    model_.PrefsList.SetValue(kOverwrite, "1");
+    ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+    const std::vector<std::string> lines = Lines(*Extract(Path("out/site"), "WebPrefs"));
+    ASSERT_FALSE(lines.empty());
+    const std::string id = lines.front().substr(3);
+    ASSERT_FALSE(id.empty());
+    EXPECT_TRUE(std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }));
+    EXPECT_LE(std::stoll(id), 2147483646);
+    ids.insert(id);
+  }
+  EXPECT_GT(ids.size(), 1u);
+}
+
+TEST_F(CompileTest, ProjectAnimationReplacesTheDefaultOne) {
+  WriteText("work/def.avi", "RIFF the project's own");
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+  EXPECT_EQ(Extract(Path("out/site"), "def.avi"), "RIFF the project's own");
+}
+
+TEST_F(CompileTest, TrailingSeparatorOnTheWebDirectoryChangesNothing) {
+  Protect(Path("site/img/prices.htm"), "pw-1");
+  model_.Fields.output_file = Path("out/plain");
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+  model_.Fields.web_dir += "/";
+  model_.Fields.output_file = Path("out/slash");
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+
+  EXPECT_EQ(EntryNames(Path("out/plain")), EntryNames(Path("out/slash")));
+  EXPECT_EQ(Extract(Path("out/slash"), "Pages"), "img\\prices.htm\r\n");
+  EXPECT_EQ(Extract(Path("out/plain"), "Pages"), Extract(Path("out/slash"), "Pages"));
+  EXPECT_EQ(WebPrefsWithoutId(Extract(Path("out/plain"), "WebPrefs")),
+            WebPrefsWithoutId(Extract(Path("out/slash"), "WebPrefs")));
+}
+
+TEST_F(CompileTest, StartPageIsMadeRelativeOnlyWhenItLiesInTheWebDirectory) {
+  std::filesystem::create_directories(Path("site2"));
+  struct Case {
+    std::string start_page;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {Path("site/index.htm"), "index.htm"},
+      {Path("site/img/prices.htm"), "img\\prices.htm"},
+      {"index.htm", "index.htm"},  // typed relative: unchanged
+      {"img/prices.htm", "img\\prices.htm"},
+      // A directory whose name only begins like the web directory's.
+      {Path("site2/index.htm"), StoredFormOfPath(Path("site2/index.htm"))},
+  };
+  model_.PrefsList.SetValue(kOverwrite, "1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start_page);
+    model_.Fields.start_page = c.start_page;
+    ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+    const std::vector<std::string> lines = WebPrefsWithoutId(Extract(Path("out/site"), "WebPrefs"));
+    EXPECT_EQ(lines.at(1), "StartPage=" + c.expected);
+  }
+}
+
+TEST_F(CompileTest, AnExistingOutputIsReplacedOnlyWhenAllowed) {
+  struct Case {
+    const char* name;
+    const char* overwrite;
+    std::deque<bool> answers;
+    bool replaced;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"Overwrite1ReplacesWithoutAsking", "1", {}, true, false},
+      {"Overwrite0AndYesReplaces", "0", {true}, true, true},
+      {"Overwrite0AndCancelKeeps", "0", {false}, false, true},
+      {"NoKeyAndCancelKeeps", "", {false}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(Path("out"));
+    WriteText("out/site", "the old program");
+    model_.PrefsList.SetValue(kOverwrite, c.overwrite);
+    port_.asked.clear();
+    port_.overwrite_answers = c.answers;
+    const std::optional<CompileSummary> summary = compiler_.CompileBtnClick();
+    EXPECT_EQ(summary.has_value(), c.replaced);
+    if (c.replaced) {
+      EXPECT_EQ(EntryNames(Path("out/site")).front(), "WebPrefs");
+    } else {
+      EXPECT_EQ(ReadText(Path("out/site")), "the old program");
+    }
+    if (c.asked) {
+      ASSERT_EQ(port_.asked.size(), 1u);
+      EXPECT_EQ(port_.asked[0].text, Path("out/site") + "\r\nalready exists, Overwrite ?");
+    } else {
+      EXPECT_TRUE(port_.asked.empty());
+    }
+    EXPECT_EQ(LeftInWorkDir(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(CompileTest, MissingOutputDirectoriesAreCreated) {
+  model_.Fields.output_file = Path("out/new/deeper/site.bin");
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+  EXPECT_EQ(EntryNames(Path("out/new/deeper/site.bin")).front(), "WebPrefs");
+}
+
+TEST_F(CompileTest, EmptyWebDirectoryGivesTheThreeEntriesBuiltInMemory) {
+  std::filesystem::create_directories(Path("empty"));
+  model_.Fields.web_dir = Path("empty");
+  model_.Fields.start_page = Path("empty/index.htm");
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+  EXPECT_EQ(EntryNames(Path("out/site")),
+            (std::vector<std::string>{"WebPrefs", "def.avi", "Pages"}));
+}
+
+TEST_F(CompileTest, ProtectedPagesAreEncryptedWithTheirOwnPasswordsInTheirPlaces) {
+  model_.Fields.output_file = Path("out/plain");
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+  const std::vector<std::string> plain_order = EntryNames(Path("out/plain"));
+
+  Protect(Path("site/members.htm"), "first-password");
+  Protect(Path("site/img/prices.htm"), "second-password");
+  model_.Fields.output_file = Path("out/site");
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+  const std::string output = Path("out/site");
+
+  EXPECT_EQ(EntryNames(output), plain_order) << "each protected page keeps its place";
+  for (const OutputEntry& entry : Entries(output)) {
+    EXPECT_EQ(entry.encrypted, entry.name == "members.htm" || entry.name == "img\\prices.htm")
+        << entry.name;
+  }
+  EXPECT_EQ(Extract(output, "Pages"), "members.htm\r\nimg\\prices.htm\r\n");
+  EXPECT_EQ(Extract(output, "members.htm", "first-password"), ReadText(Path("site/members.htm")));
+  EXPECT_EQ(Extract(output, "img\\prices.htm", "second-password"),
+            ReadText(Path("site/img/prices.htm")));
+  EXPECT_EQ(Extract(output, "members.htm", "second-password"), std::nullopt);
+  EXPECT_EQ(Extract(output, "img\\prices.htm", "first-password"), std::nullopt);
+  EXPECT_EQ(zip_.Password, "") << "no password stays behind on the writer";
+}
+
+TEST_F(CompileTest, WholeSitePasswordEncryptsTheViewerSettingsOnly) {
+  model_.PrefsList.SetValue(kEncryptWholeSite, "1");
+  model_.PrefsList.SetValue(kWebPassword, "site-password");
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+  const std::string output = Path("out/site");
+  for (const OutputEntry& entry : Entries(output)) {
+    EXPECT_EQ(entry.encrypted, entry.name == "WebPrefs") << entry.name;
+  }
+  EXPECT_EQ(Extract(output, "WebPrefs"), std::nullopt);
+  EXPECT_TRUE(Extract(output, "WebPrefs", "site-password")->starts_with("ID="));
+}
+
+TEST_F(CompileTest, ChecksEndTheCompileBeforeAnythingChanges) {
+  std::filesystem::create_directories(Path("out"));
+  WriteText("out/site", "the old program");
+  struct Case {
+    const char* name;
+    std::function<void(ProjectModel&)> change;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"NoFields", [](ProjectModel& m) { m.Fields.web_dir = m.Fields.start_page = ""; },
+       "You need to supply at least the directory which holds\n\rthe local website, and the "
+       "initial startup page."},
+      {"NoWebDir", [](ProjectModel& m) { m.Fields.web_dir = ""; },
+       "You need to supply the directory which holds the local website."},
+      {"NoStartPage", [](ProjectModel& m) { m.Fields.start_page = ""; },
+       "You need to supply the initial startup page."},
+      {"MissingWebDir", [&](ProjectModel& m) { m.Fields.web_dir = Path("gone"); },
+       "The directory which holds the local website does not exist: " + Path("gone")},
+      {"WholeSiteWithoutPassword",
+       [](ProjectModel& m) { m.PrefsList.SetValue(kEncryptWholeSite, "1"); },
+       "The whole site is to be protected by a password, but it has none."},
+      {"PageWithoutPassword",
+       [&](ProjectModel& m) {
+         m.PagesForPasswords.Add(Path("site/members.htm"));
+         m.PagePasswords.Add("");
+       },
+       "The protected page " + Path("site/members.htm") + " has no password."},
+      {"UnpairedPages", [&](ProjectModel& m) { m.PagesForPasswords.Add(Path("site/members.htm")); },
+       "The protected pages do not pair up with their passwords."},
+  };
+  const ProjectModel original = model_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model_ = original;
+    c.change(model_);
+    port_ = {};
+    port_.answers = {MessageAnswer::kOk};
+    EXPECT_EQ(compiler_.CompileBtnClick(), std::nullopt);
+    ASSERT_EQ(port_.asked.size(), 1u);
+    EXPECT_EQ(port_.asked[0].kind, MessageKind::kError);
+    EXPECT_EQ(port_.asked[0].text, c.message);
+    EXPECT_EQ(port_.asked[0].buttons, MessageButtons::kOk);
+    EXPECT_EQ(port_.compile_page_shown, 0);
+    EXPECT_EQ(ReadText(Path("out/site")), "the old program");
+    EXPECT_EQ(model_.PrefsList.Value(kLastCompiled), "");
+  }
+}
+
+TEST_F(CompileTest, EmptyOutputFieldAsksForAPathForThisCompileOnly) {
+  model_.Fields.output_file = "";
+  port_.save_file = Path("chosen/program");
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+  ASSERT_EQ(port_.dialogs.size(), 1u);
+  EXPECT_EQ(port_.dialogs[0].title, "Select Your Compiled Web Executable");
+  EXPECT_EQ(port_.dialogs[0].filter,
+            "Executable Web       (*.exe)|*.exe|All Files                      (*.*)|*.*");
+  EXPECT_EQ(port_.dialogs[0].default_extension, "exe");
+  EXPECT_EQ(EntryNames(Path("chosen/program")).front(), "WebPrefs");
+  EXPECT_EQ(model_.Fields.output_file, "");
+  EXPECT_EQ(model_.PrefsList.Value(kWebExFile), "");
+
+  port_.save_file.reset();
+  model_.PrefsList.SetValue(kLastCompiled, "");
+  EXPECT_EQ(compiler_.CompileBtnClick(), std::nullopt) << "a cancelled dialog ends the compile";
+  EXPECT_EQ(model_.PrefsList.Value(kLastCompiled), "");
+  EXPECT_EQ(port_.compile_ended, 2) << "the window is given back either way";
+}
+
+TEST_F(CompileTest, InteractiveCompileOffersToStartTheOutput) {
+  compiler_.BatchMode = false;
+  struct Case {
+    MessageAnswer answer;
+    size_t opened;
+  };
+  for (const Case& c : {Case{MessageAnswer::kYes, 1}, Case{MessageAnswer::kNo, 0}}) {
+    port_ = {};
+    port_.answers = {c.answer};
+    model_.PrefsList.SetValue(kOverwrite, "1");
+    ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+    ASSERT_EQ(port_.asked.size(), 1u);
+    EXPECT_EQ(port_.asked[0].kind, MessageKind::kInformation);
+    EXPECT_EQ(port_.asked[0].text,
+              "Compilation completed successfully. Do you wish to test your web site?");
+    EXPECT_EQ(port_.asked[0].buttons, MessageButtons::kYesNo);
+    EXPECT_EQ(port_.opened, std::vector<std::string>(c.opened, Path("out/site")));
+  }
+}
+
+TEST_F(CompileTest, BatchCompileAsksNothingAfterASuccess) {
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+  EXPECT_TRUE(port_.asked.empty());
+  EXPECT_TRUE(port_.opened.empty());
+}
+
+TEST_F(CompileTest, UntitledProjectGetsLastCompiledInMemoryOnly) {
+  ASSERT_EQ(model_.ProjectFileName, "Untitled");
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+  const std::string compiled = model_.PrefsList.Value(kLastCompiled);
+  EXPECT_FALSE(compiled.empty());
+  EXPECT_EQ(model_.CompileDateLbl, compiled);
+  EXPECT_FALSE(std::filesystem::exists(Path("Untitled")));
+  EXPECT_FALSE(std::filesystem::exists("Untitled"));
+}
+
+TEST_F(CompileTest, LastCompiledIsWrittenIntoTheStoredProjectAndNothingElse) {
+  const std::string project = Path("p.qvx");
+  {
+    ProjectModel saved = model_;
+    testing::ScriptedPort project_port;
+    TZipWriter writer;
+    writer.PackLevel = 9;
+    ProjectFiles files(saved, writer, project_port, WorkDir(), Path("bin/quorvex"));
+    saved.LinksList.Add("Home|https://example.invalid/");
+    saved.IconData.assign(80, 3);
+    files.Save(project);
+  }
+  const auto stored_entries = [&] {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& name : EntryNames(project)) {
+      entries.emplace_back(name, Extract(project, name).value_or("?"));
+    }
+    return entries;
+  };
+  const auto before = stored_entries();
+  const mode_t mode_before = StatPath(project)->mode;
+
+  model_.ProjectFileName = project;
+  model_.ProjectModified = true;
+  model_.Fields.title = "Edited but not saved";
+  model_.PrefsList.SetValue(kAllowMail, "0");
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+
+  EXPECT_TRUE(model_.ProjectModified) << "the compile leaves the modified mark alone";
+  const std::string compiled = model_.PrefsList.Value(kLastCompiled);
+  ASSERT_FALSE(compiled.empty());
+  const auto after = stored_entries();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    SCOPED_TRACE(before[i].first);
+    EXPECT_EQ(after[i].first, before[i].first);
+    if (before[i].first != "PrefsList") {
+      EXPECT_EQ(after[i].second, before[i].second);
+      continue;
+    }
+    std::vector<std::string> expected = Lines(before[i].second);
+    expected.push_back("LastCompiled=" + compiled);
+    EXPECT_EQ(Lines(after[i].second), expected);
+  }
+  EXPECT_EQ(StatPath(project)->mode, mode_before);
+}
+
+TEST_F(CompileTest, InstallationPackageFailsClearly) {
+  model_.PrefsList.SetValue(kInstallFile, "1");
+  try {
+    compiler_.CompileBtnClick();
+    FAIL() << "no error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Installation packages are not yet available: the program was written to " +
+                  Path("out/site") +
+                  ", but no installation package was made (set InstallFile to 0 to compile "
+                  "without one)");
+  }
+  EXPECT_EQ(model_.PrefsList.Value(kLastCompiled), "") << "the compile did not complete";
+  EXPECT_EQ(LeftInWorkDir(), std::vector<std::string>{});
+  EXPECT_EQ(port_.compile_ended, 1);
+}
+
+TEST_F(CompileTest, MissingSupportFilesFailAfterTheCleanUp) {
+  struct Case {
+    const char* name;
+    const char* remove;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"ViewerStub", "work/[@@]header", "Cannot open file " + Path("work/[@@]header")},
+      {"DefaultAnimation", "work/default.avi",
+       "Cannot open " + Path("work/default.avi") + ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Path(c.remove));
+    port_ = {};
+    try {
+      compiler_.CompileBtnClick();
+      ADD_FAILURE() << "no error";
+    } catch (const std::exception& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("out/site")));
+    EXPECT_EQ(LeftInWorkDir(), std::vector<std::string>{});
+    EXPECT_EQ(port_.compile_ended, 1);
+    EXPECT_EQ(port_.actions.back(), "");
+    std::filesystem::copy_file("/bin/true", Path("work/[@@]header"),
+                               std::filesystem::copy_options::skip_existing);
+    WriteText("work/default.avi", "RIFF default animation");
+  }
+}
+
+TEST_F(CompileTest, ProtectedPageSpeltOtherwiseThanOnDiskIsNotShippedInTheClear) {
+  Protect(Path("site/MEMBERS.htm"), "pw");
+  EXPECT_THROW(
+      {
+        try {
+          compiler_.CompileBtnClick();
+        } catch (const std::runtime_error& error) {
+          EXPECT_EQ(std::string(error.what()),
+                    "The protected page " + Path("site/MEMBERS.htm") +
+                        " could not be encrypted; it was not found as it is spelt");
+          throw;
+        }
+      },
+      std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(Path("out/site")));
+}
+
+}  // namespace
+}  // namespace quorvex
