@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "platform/interrupt_watch.h"
+
 namespace quorvex {
 namespace {
 
@@ -63,6 +65,12 @@ bool CliCompilePort::AskAbort(std::string_view) { return true; }
 std::optional<std::string> CliCompilePort::ChooseSaveFile(const FileDialogOptions&) {
   throw std::runtime_error(
       "The project names no output file (WebExFile); give one with --output PATH");
+}
+
+void CliCompilePort::Pump() {
+  if (interrupt_passed_on_ || !OnInterrupt || !InterruptWatch::Requested()) return;
+  interrupt_passed_on_ = true;
+  OnInterrupt();
 }
 
 void CliCompilePort::ShowAction(std::string_view text) {

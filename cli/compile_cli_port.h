@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -29,6 +30,11 @@ class CliCompilePort final : public CompilePort {
   bool AskAbort(std::string_view text) override;
   std::optional<std::string> ChooseSaveFile(const FileDialogOptions& options) override;
 
+  // Calls OnInterrupt, once, when the user interrupted the run (Ctrl-C or
+  // SIGTERM under an InterruptWatch).
+  void Pump() override;
+  std::function<void()> OnInterrupt;
+
   void ShowAction(std::string_view text) override;
   void ShowFile(std::string_view text) override;
   void ShowTotalProgress(int percent) override;
@@ -42,6 +48,7 @@ class CliCompilePort final : public CompilePort {
   std::string file_;
   int total_percent_ = 0;
   bool drawn_ = false;
+  bool interrupt_passed_on_ = false;
 };
 
 // `text` on one line: each run of line breaks becomes one blank.

@@ -22,6 +22,7 @@
 #include "compiler/compiler.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/interrupt_watch.h"
 #include "platform/work_dir.h"
 #include "project/project_files.h"
 
@@ -91,6 +92,7 @@ std::string CompileProject(const std::string& project, const CompileOptions& opt
 
   CliCompilePort port(options.overwrite, terminal);
   Compiler compiler(model, zip, port, work_dir);
+  port.OnInterrupt = [&compiler] { compiler.RequestAbort(); };
   compiler.BatchMode = true;
   const std::optional<CompileSummary> summary = compiler.CompileBtnClick();
   if (!summary) throw std::runtime_error("The compile was cancelled");
@@ -131,6 +133,9 @@ int RunCompileCommand(std::span<const std::string> args, std::istream&, std::ost
     std::ostream* terminal =
         !options.quiet && &err == &std::cerr && isatty(STDERR_FILENO) ? &err : nullptr;
 
+    // Ctrl-C aborts the compile as the Abort button does, so that the
+    // working directory and any half-written output are removed.
+    const InterruptWatch interrupt_watch;
     const ScopedSignatures signatures(ProjectSignatures);
     const WorkDir work_dir;
     CliSupportPort support_port;
@@ -140,6 +145,7 @@ int RunCompileCommand(std::span<const std::string> args, std::istream&, std::ost
     }
     LoadSupportArchive(support_archive, work_dir.Path(), support_port);
     for (const std::string& project : projects) {
+      if (InterruptWatch::Requested()) throw std::runtime_error("Interrupted");
       current = project;
       const std::string line =
           CompileProject(project, options, work_dir.Path(), gui_program_path, terminal);

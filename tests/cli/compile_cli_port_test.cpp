@@ -1,0 +1,39 @@
+// The compile's port for quorvexc: Ctrl-C reaches the compile as an Abort.
+#include "cli/compile_cli_port.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "platform/interrupt_watch.h"
+
+namespace quorvex {
+namespace {
+
+TEST(CliCompilePortTest, InterruptIsPassedOnOnceAtThePump) {
+  CliCompilePort port(/*overwrite=*/false, /*terminal=*/nullptr);
+  int aborts = 0;
+  port.OnInterrupt = [&aborts] { ++aborts; };
+  const InterruptWatch watch;
+  port.Pump();
+  EXPECT_EQ(aborts, 0);
+  std::raise(SIGINT);
+  port.Pump();
+  port.Pump();
+  EXPECT_EQ(aborts, 1);
+}
+
+TEST(CliCompilePortTest, QuestionsFailWithTheirTextOnOneLine) {
+  CliCompilePort port(/*overwrite=*/false, /*terminal=*/nullptr);
+  try {
+    port.AskOverwrite("out.exe\r\nalready exists, Overwrite ?");
+    FAIL() << "the overwrite question did not fail";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "out.exe already exists, Overwrite ? (--overwrite replaces it)");
+  }
+  CliCompilePort allowed(/*overwrite=*/true, /*terminal=*/nullptr);
+  EXPECT_TRUE(allowed.AskOverwrite("out.exe already exists"));
+}
+
+}  // namespace
+}  // namespace quorvex
