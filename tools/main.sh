@@ -1,11 +1,10 @@
 #!/bin/sh
-# Builds every Quorvex program and runs the main job.
-# The compile of the bundled example site is not built yet; until it is, the
-# main job shows the command-line program's help.
+# Builds every Quorvex program and runs the main job: the bundled example site
+# compiled into one executable, build/example/harbour-lane.
 set -eu
 cd "$(dirname "$0")/.."
 tools/bootstrap.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)"
-build/bin/quorvexc --help
+examples/build_example.sh

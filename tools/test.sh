@@ -5,6 +5,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 tools/bootstrap.sh
+# The browser tests' Node.js packages, exactly as the lock file pins them.
+npm ci --prefix tests/e2e --no-audit --no-fund --loglevel=error
 
 jobs=$(nproc)
 

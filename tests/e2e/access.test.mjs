@@ -1,0 +1,95 @@
+// Who may talk to the viewer: only the browser that was handed the start
+// URL's token, and only about the site's own files.
+import assert from 'node:assert/strict';
+import {after, before, describe, test} from 'node:test';
+
+import {cookieHeader, launchBrowser, openViewer, waitForSiteMarker} from './support/browser.mjs';
+import {rawGet} from './support/http.mjs';
+import {buildSite, markers} from './support/site.mjs';
+import {startViewer} from './support/viewer.mjs';
+
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(() => browser?.close());
+
+describe('the run token', {timeout: 120_000}, () => {
+  test('the start URL sets an HttpOnly, SameSite=Strict cookie and drops the token', async (t) => {
+    const viewer = await startViewer(t, await buildSite(t));
+    const {context, page} = await openViewer(t, browser, viewer);
+    await waitForSiteMarker(page, markers.index);
+    assert.equal(page.url(), `${viewer.origin}/`);
+    const cookies = await context.cookies(viewer.origin);
+    assert.ok(cookies.length > 0, 'the start URL set no cookie');
+    for (const cookie of cookies) {
+      assert.equal(cookie.httpOnly, true, `${cookie.name} is not HttpOnly`);
+      assert.equal(cookie.sameSite, 'Strict', `${cookie.name} is not SameSite=Strict`);
+    }
+  });
+
+  test('requests without the cookie or with a wrong token are refused with 403', async (t) => {
+    const viewer = await startViewer(t, await buildSite(t));
+    // The viewer's own resources that its toolbar page loads, under /qv/.
+    const {page: ownPage} = await openViewer(t, browser, viewer);
+    await waitForSiteMarker(ownPage, markers.index);
+    const loaded = await ownPage.evaluate(
+        () => performance.getEntriesByType('resource').map((entry) => entry.name));
+    const own =
+        loaded.map((name) => new URL(name))
+            .filter((url) => url.origin === viewer.origin && url.pathname.startsWith('/qv/'))
+            .map((url) => url.pathname + url.search);
+
+    const wrongToken =
+        viewer.url.replace(/token=([0-9a-fA-F])/, (_, c) => `token=${c === '0' ? '1' : '0'}`);
+    const paths = ['/', '/site/index.html', '/site/images/gradient.png', '/qv/', ...own];
+    const context = await browser.newContext();
+    t.after(() => context.close());
+    const page = await context.newPage();
+    for (const path of [...paths, wrongToken.slice(viewer.origin.length), '/?token=']) {
+      // Chromium turns an error answer without a body into a failed
+      // navigation; the answer's status is what counts.
+      const answer = page.waitForResponse((response) => response.request().isNavigationRequest());
+      await page.goto(viewer.origin + path).catch(() => {});
+      const response = await answer;
+      assert.equal(response.status(), 403, path);
+      const body = await response.text().catch(() => '');
+      assert.ok(!body.includes(markers.index), `${path} showed the start page`);
+    }
+    assert.deepEqual(await context.cookies(viewer.origin), [], 'a refused request set a cookie');
+  });
+});
+
+describe('paths that try to leave the site', {timeout: 120_000}, () => {
+  // Sent as written; none may reach a file outside the site.
+  const paths = [
+    '/site/../../../../../../etc/passwd',
+    '/site/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/etc/passwd',
+    '/site/..%2f..%2f..%2f..%2f..%2fetc%2fpasswd',
+    '/site/about/..%5c..%5c..%5c..%5c..%5cetc%5cpasswd',
+    '/site/%2fetc%2fpasswd',
+    '/site//etc/passwd',
+    '/qv/../../../../../etc/passwd',
+    '/../../../../../etc/passwd',
+  ];
+
+  test('are refused and show nothing of the file system', async (t) => {
+    const viewer = await startViewer(t, await buildSite(t));
+    const {context} = await openViewer(t, browser, viewer);
+    const cookie = await cookieHeader(context, viewer.origin);
+    for (const path of paths) {
+      const response = await rawGet(viewer.origin, path, {cookie});
+      assert.ok(response.status >= 400 && response.status < 500, `${path}: ${response.status}`);
+      assert.ok(!response.body.toString('latin1').includes('root:'), `${path} served /etc/passwd`);
+    }
+  });
+});
+
+describe('stopping', {timeout: 60_000}, () => {
+  test('SIGTERM ends the viewer with exit status 0', async (t) => {
+    const viewer = await startViewer(t, await buildSite(t));
+    const {page} = await openViewer(t, browser, viewer);
+    await waitForSiteMarker(page, markers.index);
+    assert.deepEqual(await viewer.stop(), {code: 0, signal: null});
+  });
+});

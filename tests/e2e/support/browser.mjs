@@ -1,0 +1,127 @@
+// Debian's Chromium driven by playwright-core, and the page helpers the
+// tests share.
+import {setTimeout as sleep} from 'node:timers/promises';
+
+let chromium;
+try {
+  ({chromium} = await import('playwright-core'));
+} catch (error) {
+  if (error.code !== 'ERR_MODULE_NOT_FOUND') throw error;
+  throw new Error(
+      'playwright-core is not installed for the browser tests: run "npm ci --prefix tests/e2e" ' +
+      'in the project root');
+}
+
+// How long a helper waits for something to show in the page; a guard
+// against hangs, not a measurement.
+const kWaitLimitMs = 15_000;
+
+// Chromium as root, headless, and quiet on the network: without the
+// background-networking switches its own connections are refused here.
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: [
+      '--no-sandbox',
+      '--headless',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+}
+
+// A fresh browser context (no cookies) with the viewer's start URL loaded.
+// Returns { context, page }; the context closes when the test ends.
+export async function openViewer(t, browser, viewer) {
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.goto(viewer.url);
+  await page.waitForLoadState('load');
+  return {context, page};
+}
+
+// The page shown in the toolbar page's site frame.
+export function siteFrame(page) {
+  return page.frameLocator('iframe#qv-site');
+}
+
+// The text of #marker in the site frame, once it shows `expected`; throws
+// with what the frame shows instead when it does not.
+export async function waitForSiteMarker(page, expected) {
+  const marker = siteFrame(page).locator('#marker');
+  try {
+    await marker.filter({hasText: expected}).waitFor({timeout: kWaitLimitMs});
+  } catch {
+    const shown = await siteFrame(page)
+                      .locator('body')
+                      .innerText({timeout: 1000})
+                      .catch(() => '(no site frame)');
+    throw new Error(`the site frame does not show "${expected}" but: ${shown.slice(0, 300)}`);
+  }
+  return marker.innerText();
+}
+
+// The first frame of `page` (the page itself or any frame inside it) that
+// holds `selector`, waiting for it to appear.
+export async function frameWith(page, selector) {
+  const deadline = Date.now() + kWaitLimitMs;
+  for (;;) {
+    for (const frame of page.frames()) {
+      if (await frame.$(selector).catch(() => null)) return frame;
+    }
+    if (Date.now() > deadline) throw new Error(`no frame of ${page.url()} holds ${selector}`);
+    await sleep(100);
+  }
+}
+
+// The HTML of the page and of every frame in it, for checks that something
+// is nowhere in the DOM.
+export async function allFramesHtml(page) {
+  await page.waitForLoadState('load');
+  const parts = [];
+  for (const frame of page.frames()) parts.push(await frame.content().catch(() => ''));
+  return parts.join('\n');
+}
+
+// Fills in the viewer's password page shown in some frame of `page` and
+// submits it; throws with the answer's status when the form's request is
+// refused.
+export async function submitPassword(page, password) {
+  const frame = await frameWith(page, 'form#qv-password-form');
+  await frame.fill('input#qv-password', password);
+  const answer = page.waitForResponse((response) => response.request().method() === 'POST');
+  try {
+    await Promise.all([frame.waitForNavigation(), frame.click('button#qv-unlock')]);
+  } catch (error) {
+    const response = await answer.catch(() => null);
+    if (!response) throw error;
+    const origin = await response.request().headerValue('origin');
+    throw new Error(
+        `the password form's request (Origin: ${origin}) was answered ` +
+        `${response.status()}: ${error.message.split('\n')[0]}`);
+  }
+}
+
+// The cookie header of `context` for the viewer at `origin`, for requests
+// made outside the browser.
+export async function cookieHeader(context, origin) {
+  const cookies = await context.cookies(origin);
+  return cookies.map(({name, value}) => `${name}=${value}`).join('; ');
+}
+
+// Calls `probe` until `done(value)` holds or the wait limit passes; returns
+// the last value, for the caller to assert on. For state the viewer's page
+// script sets up shortly after a page has loaded.
+export async function settle(probe, done) {
+  const deadline = Date.now() + kWaitLimitMs;
+  for (;;) {
+    const value = await probe();
+    if (done(value) || Date.now() > deadline) return value;
+    await sleep(100);
+  }
+}

@@ -1,0 +1,68 @@
+// Running a site executable as a server: started with --no-browser, its
+// start URL read from the first line of its output, stopped with SIGTERM
+// when the test ends, whatever happened.
+import {spawn} from 'node:child_process';
+import {once} from 'node:events';
+
+import {tempDir} from './temp_dir.mjs';
+
+// How long a viewer may take to print its URL or to exit after SIGTERM
+// before the test gives up on it; a guard against hangs, not a measurement.
+const kStartLimitMs = 20_000;
+const kStopLimitMs = 10_000;
+
+// Viewers still running, killed should the test process end without
+// stopping them.
+const running = new Set();
+process.on('exit', () => {
+  for (const child of running) child.kill('SIGKILL');
+});
+
+// Starts `exe` and resolves once it has printed its start URL. The state
+// directory (XDG_STATE_HOME) is `stateHome`, or a fresh temporary one.
+// Returns { url, origin, stop }, where stop() sends SIGTERM and resolves to
+// the exit { code, signal }; the test's end calls it too.
+export async function startViewer(t, exe, {stateHome} = {}) {
+  const env = {...process.env, XDG_STATE_HOME: stateHome ?? (await tempDir(t))};
+  const child = spawn(exe, ['--no-browser'], {env, stdio: ['ignore', 'pipe', 'pipe']});
+  running.add(child);
+  const exited = once(child, 'exit').then(([code, signal]) => {
+    running.delete(child);
+    return {code, signal};
+  });
+  let stopping;
+  const stop = () => {
+    stopping ??= (async () => {
+      if (running.has(child)) child.kill('SIGTERM');
+      const timer = setTimeout(() => child.kill('SIGKILL'), kStopLimitMs);
+      try {
+        return await exited;
+      } finally {
+        clearTimeout(timer);
+      }
+    })();
+    return stopping;
+  };
+  t.after(stop);
+
+  let stdout = '';
+  let stderr = '';
+  child.stderr.setEncoding('utf8').on('data', (text) => (stderr += text));
+  const firstLine = new Promise((resolve, reject) => {
+    child.stdout.setEncoding('utf8').on('data', (text) => {
+      stdout += text;
+      if (stdout.includes('\n')) resolve(stdout.slice(0, stdout.indexOf('\n')));
+    });
+    exited.then(({code, signal}) => {
+      reject(new Error(`the viewer exited (${signal ?? code}) before printing its URL: ${stderr}`));
+    });
+    const timer = setTimeout(() => {
+      reject(new Error(`the viewer printed no URL within ${kStartLimitMs} ms: ${stderr}`));
+    }, kStartLimitMs);
+    timer.unref();
+  });
+  const url = await firstLine;
+  const match = /^(http:\/\/127\.0\.0\.1:\d+)\/\?token=[0-9a-fA-F]+$/.exec(url);
+  if (!match) throw new Error(`the viewer's first line is not a start URL: ${JSON.stringify(url)}`);
+  return {url, origin: match[1], stop};
+}

@@ -1,0 +1,157 @@
+#include "tests/viewer/site_fixture.h"
+
+#include <stdlib.h>
+
+#include <stdexcept>
+#include <system_error>
+
+#include "archive/signatures.h"
+#include "archive/stored_name.h"
+#include "archive/zip_writer.h"
+#include "media/avi_writer.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+#include "platform/memory_stream.h"
+
+namespace quorvex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory beside the output (so that the result can be renamed
+// into place), removed with its contents when the object goes.
+class WorkArea {
+ public:
+  explicit WorkArea(const fs::path& beside) {
+    const fs::path parent = beside.has_parent_path() ? beside.parent_path() : fs::path(".");
+    std::string pattern = (parent / ".make_test_site-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("cannot create a working directory in " + parent.string() + ": " +
+                               std::generic_category().message(errno));
+    }
+    path_ = pattern;
+  }
+  WorkArea(const WorkArea&) = delete;
+  WorkArea& operator=(const WorkArea&) = delete;
+  ~WorkArea() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string LinesOf(const std::vector<std::pair<std::string, std::string>>& pairs, bool values) {
+  std::string text;
+  for (const auto& [key, value] : pairs) {
+    text += values ? key + "=" + value : StoredFormOfPath(key);
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::vector<uint8_t> ReadWhole(const fs::path& path) {
+  FileStream file(path.string(), FileStream::Mode::kRead);
+  std::vector<uint8_t> data(static_cast<size_t>(file.Size()));
+  if (file.Read(data.data(), data.size()) != data.size()) {
+    throw std::runtime_error("cannot read " + path.string());
+  }
+  return data;
+}
+
+void AddMemoryEntry(TZipWriter& writer, const std::string& name, std::string_view bytes,
+                    const std::string& password) {
+  MemoryStream stream(bytes);
+  writer.Password = password;
+  const int added = writer.AddFromStream(&stream, name);
+  writer.Password.clear();
+  if (added != 1) throw std::runtime_error("cannot add the entry " + name);
+}
+
+// Reports every file the writer passes over as a failure.
+void FailOnSkippedFiles(TZipWriter& writer) {
+  writer.OnNoSuchFile = [](TZipWriter&, const std::string& name) {
+    throw std::runtime_error(name + ": no such file");
+  };
+  writer.OnSkippingFile = [](TZipReader&, int, const std::string& name, int, bool&) {
+    throw std::runtime_error(name + ": cannot be added");
+  };
+}
+
+}  // namespace
+
+std::vector<uint8_t> DefaultTestAnimation() {
+  constexpr int kSide = 16;
+  AviAnimation animation;
+  animation.width = kSide;
+  animation.height = kSide;
+  animation.microseconds_per_frame = 125'000;
+  const uint32_t colours[] = {0xCC3333, 0x33CC33, 0x3333CC, 0xCCCC33};
+  for (int frame = 0; frame < 4; ++frame) {
+    AviFrame picture;
+    picture.pixels.assign(kSide * kSide, 0xFFFFFF);
+    // A square that moves along the diagonal.
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        picture.pixels[static_cast<size_t>((y + frame * 2) * kSide + x + frame * 2)] =
+            colours[frame];
+      }
+    }
+    animation.frames.push_back(std::move(picture));
+  }
+  return WriteAvi(animation, AviEncoding::kRgb24);
+}
+
+void BuildTestSite(const TestSite& site) {
+  if (!DirectoryExists(site.site.string())) {
+    throw std::runtime_error(site.site.string() + ": not a directory");
+  }
+  if (!FileExists(site.viewer.string())) {
+    throw std::runtime_error(site.viewer.string() + ": no such file");
+  }
+  for (const auto& [page, password] : site.protect) {
+    if (!FileExists((site.site / page).string())) {
+      throw std::runtime_error("protected page " + page + ": no such file in the site");
+    }
+    if (password.empty()) throw std::runtime_error("protected page " + page + ": empty password");
+  }
+
+  SetArchiveSignatures(ProjectSignatures);
+  const WorkArea work(site.out);
+  const std::string archive = (work.Path() / "site.web").string();
+  TZipWriter writer;
+  writer.DoProcessMessages = false;
+  writer.PackLevel = 9;
+  writer.ZipAction = TZipAction::zaReplace;
+  FailOnSkippedFiles(writer);
+  writer.SetZipName(archive);
+
+  AddMemoryEntry(writer, "WebPrefs", LinesOf(site.webprefs, true), site.site_password);
+  const std::vector<uint8_t> avi = site.avi ? ReadWhole(*site.avi) : DefaultTestAnimation();
+  AddMemoryEntry(writer, "def.avi",
+                 std::string_view(reinterpret_cast<const char*>(avi.data()), avi.size()), "");
+  AddMemoryEntry(writer, "Pages", LinesOf(site.protect, false), "");
+
+  const std::string root = fs::absolute(site.site).lexically_normal().string();
+  writer.SetRelativePaths(true);
+  writer.SetRootDir(root);
+  writer.FilesList = {root + "/*"};
+  writer.AddFiles();
+  // Each protected page again, encrypted: it replaces its plain entry in place.
+  for (const auto& [page, password] : site.protect) {
+    writer.Password = password;
+    writer.FilesList = {(fs::path(root) / page).lexically_normal().string()};
+    const int added = writer.AddFiles();
+    writer.Password.clear();
+    if (added != 1) throw std::runtime_error("cannot encrypt protected page " + page);
+  }
+
+  writer.AssembleExecutable(site.viewer.string());
+  const std::string executable = ExecutableNameFor(archive);
+  SetPermissions(executable, ExecutablePermissions());
+  RenameFile(executable, site.out.string());
+}
+
+}  // namespace quorvex::testing

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Builds compiled sites for tests and benchmarks the way the compile does:
+// the viewer's bytes followed by an archive under ProjectSignatures holding
+// "WebPrefs", "def.avi", "Pages" and the site's tree.
+namespace quorvex::testing {
+
+struct TestSite {
+  std::filesystem::path viewer;  // the program the archive is appended to
+  std::filesystem::path site;    // the site's folder
+  std::filesystem::path out;     // the executable to write
+  // "WebPrefs" lines in this order; written as KEY=VALUE CR LF.
+  std::vector<std::pair<std::string, std::string>> webprefs;
+  // Encrypts "WebPrefs" when not empty.
+  std::string site_password;
+  // Pages relative to `site` ("/" separators) and their passwords.
+  std::vector<std::pair<std::string, std::string>> protect;
+  // "def.avi" from this file; a small generated animation when absent.
+  std::optional<std::filesystem::path> avi;
+};
+
+// Writes `site.out` with execute permission, replacing any file of that
+// name. Installs ProjectSignatures for the process. Throws
+// std::runtime_error with a one-line message on any failure (a missing
+// protected page, an unreadable file), leaving no partial output.
+void BuildTestSite(const TestSite& site);
+
+// The animation "def.avi" gets when none is given: a few frames of a small
+// coloured square.
+std::vector<uint8_t> DefaultTestAnimation();
+
+}  // namespace quorvex::testing

@@ -1,0 +1,352 @@
+// The real quorvex-viewer on compiled sites, spoken to over HTTP: its command
+// line, its refusals, and attacks on its secret, its paths and its passwords.
+#include "tests/viewer/viewer_process.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/support/file_bytes.h"
+#include "tests/viewer/viewer_test_site.h"
+
+namespace quorvex::testing {
+namespace {
+
+const std::string kViewer = QUORVEX_VIEWER_PATH;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Gunzip(const std::string& member) {
+  z_stream stream{};
+  inflateInit2(&stream, 16 + MAX_WBITS);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(member.data()));
+  stream.avail_in = static_cast<uInt>(member.size());
+  std::string out(1 << 20, '\0');
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int status = inflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  inflateEnd(&stream);
+  return status == Z_STREAM_END ? out : "<not gzip>";
+}
+
+class ViewerProcessTest : public ViewerSiteTest {
+ protected:
+  // Runs a command to its end with the output in files.
+  Outcome Run(const std::string& command) {
+    const std::string out = (dir_ / "out").string();
+    const std::string err = (dir_ / "err").string();
+    // A viewer that wrongly starts serving is stopped rather than waited for.
+    const int status =
+        std::system(("timeout 60 " + command + " >" + out + " 2>" + err + " </dev/null").c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
+  }
+
+  // Builds the site behind the real viewer and starts it with --no-browser.
+  void Start(TestSite site) {
+    site.viewer = kViewer;
+    const std::string program = Build(site);
+    viewer_ = std::make_unique<ViewerProcess>(
+        program, std::vector<std::string>{"--no-browser"},
+        std::vector<std::string>{"XDG_STATE_HOME=" + (dir_ / "state").string()});
+    url_ = viewer_->ReadLine();
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(url_, match,
+                                 std::regex(R"(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{64}))")))
+        << url_;
+    port_ = std::stoi(match[1]);
+    token_ = match[2];
+    host_ = "127.0.0.1:" + std::to_string(port_);
+    cookie_ = "qv-" + std::to_string(port_) + "=" + token_;
+  }
+
+  std::string Request(const std::string& method, const std::string& target,
+                      const std::string& extra = "", const std::string& body = "") const {
+    std::string request = method + " " + target + " HTTP/1.1\r\nHost: " + host_ + "\r\n";
+    request += "Cookie: " + cookie_ + "\r\n" + extra;
+    if (!body.empty() || method == "POST") {
+      request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                 std::to_string(body.size()) + "\r\n";
+    }
+    return request + "Connection: close\r\n\r\n" + body;
+  }
+  HttpResponse Get(const std::string& target, const std::string& extra = "") {
+    return Exchange(port_, Request("GET", target, extra));
+  }
+  HttpResponse PostPassword(const std::string& target, const std::string& password) {
+    return Exchange(port_, Request("POST", target, "", "password=" + password));
+  }
+
+  std::unique_ptr<ViewerProcess> viewer_;
+  std::string url_, token_, host_, cookie_;
+  int port_ = 0;
+};
+
+TEST_F(ViewerProcessTest, HelpVersionAndUsageErrors) {
+  const Outcome version = Run(kViewer + " --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("quorvex-viewer \\d+\\.\\d+\\.\\d+\n")))
+      << version.out;
+  const Outcome help = Run(kViewer + " --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: quorvex-viewer", 0), 0u);
+  EXPECT_NE(help.out.find("--no-browser"), std::string::npos);
+  for (const char* bad : {" --bogus", " --port", " --port 0", " --port 70000", " --port x"}) {
+    const Outcome usage = Run(kViewer + bad);
+    EXPECT_EQ(usage.status, 2) << bad;
+    EXPECT_EQ(usage.out, "") << bad;
+    EXPECT_EQ(std::count(usage.err.begin(), usage.err.end(), '\n'), 1) << usage.err;
+  }
+}
+
+TEST_F(ViewerProcessTest, ProgramWithoutOrWithDamagedSiteFailsOnOneLine) {
+  TestSite site = Site();
+  site.viewer = kViewer;
+  const std::string program = Build(site);
+  std::vector<uint8_t> bytes = ReadFileBytes(program);
+  const std::vector<uint8_t> viewer = ReadFileBytes(kViewer);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* says;
+  };
+  std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 40);
+  // The first central header's local header offset points elsewhere.
+  std::vector<uint8_t> bad_directory = bytes;
+  const size_t end_record = bytes.size() - 22;
+  const size_t central = bytes[end_record + 16] | bytes[end_record + 17] << 8 |
+                         bytes[end_record + 18] << 16 | size_t{bytes[end_record + 19]} << 24;
+  bad_directory[central + 42] ^= 0x01;
+  std::vector<uint8_t> bad_settings = bytes;
+  bad_settings[viewer.size() + 40] ^= 0xFF;  // "WebPrefs"' data follows the program
+  const Case cases[] = {
+      {"the viewer alone", viewer, "holds no site"},
+      {"archive cut short", cut, ""},
+      {"damaged directory", bad_directory, "is damaged"},
+      {"damaged settings", bad_settings, "is damaged"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path path = dir_ / "broken";
+    std::filesystem::remove(path);
+    WriteFileBytes(path, c.bytes);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    const Outcome outcome = Run(path.string() + " --no-browser");
+    EXPECT_NE(outcome.status, 0) << c.what;
+    EXPECT_EQ(outcome.out, "") << c.what;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1)
+        << c.what << ": " << outcome.err;
+    EXPECT_EQ(outcome.err.rfind("quorvex-viewer: ", 0), 0u) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.says), std::string::npos) << c.what << ": " << outcome.err;
+  }
+}
+
+TEST_F(ViewerProcessTest, LinksNothingDynamically) {
+#if QUORVEX_VIEWER_STATIC
+  const Outcome ldd = Run("ldd " + kViewer);
+  EXPECT_NE((ldd.out + ldd.err).find("not a dynamic executable"), std::string::npos)
+      << ldd.out << ldd.err;
+#else
+  GTEST_SKIP() << "sanitizer builds link the viewer dynamically";
+#endif
+}
+
+TEST_F(ViewerProcessTest, ServesOnlyWithTheSecretAndOwnHost) {
+  Start(Site());
+  const struct {
+    const char* what;
+    std::string request;
+    int status;
+  } cases[] = {
+      {"no cookie", "GET / HTTP/1.1\r\nHost: " + host_ + "\r\nConnection: close\r\n\r\n", 403},
+      {"no cookie, a page",
+       "GET /site/index.html HTTP/1.1\r\nHost: " + host_ + "\r\nConnection: close\r\n\r\n", 403},
+      {"wrong token",
+       "GET /?token=" + std::string(64, '0') + " HTTP/1.1\r\nHost: " + host_ +
+           "\r\nConnection: close\r\n\r\n",
+       403},
+      {"rebound host",
+       "GET /site/index.html HTTP/1.1\r\nHost: attacker.example:" + std::to_string(port_) +
+           "\r\nCookie: " + cookie_ + "\r\nConnection: close\r\n\r\n",
+       403},
+      {"two hosts",
+       "GET /site/index.html HTTP/1.1\r\nHost: " + host_ +
+           "\r\nHost: attacker.example\r\nCookie: " + cookie_ + "\r\nConnection: close\r\n\r\n",
+       403},
+      {"HTTP/1.0 without host", "GET /site/index.html HTTP/1.0\r\nCookie: " + cookie_ + "\r\n\r\n",
+       403},
+  };
+  for (const auto& c : cases) {
+    const HttpResponse response = Exchange(port_, c.request);
+    EXPECT_EQ(response.status, c.status) << c.what;
+    EXPECT_EQ(response.body, "") << c.what;
+  }
+
+  const HttpResponse start =
+      Exchange(port_, "GET /?token=" + token_ + " HTTP/1.1\r\nHost: " + host_ +
+                          "\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(start.status, 303);
+  EXPECT_EQ(start.Header("location"), "/");
+  EXPECT_EQ(start.Header("set-cookie"), cookie_ + "; Path=/; HttpOnly; SameSite=Strict");
+
+  const HttpResponse home = Get("/");
+  EXPECT_EQ(home.status, 200);
+  EXPECT_NE(home.body.find("id=\"qv-site\""), std::string::npos);
+  EXPECT_EQ(home.body.find(token_), std::string::npos);  // no page carries the secret
+
+  EXPECT_EQ(WEXITSTATUS(viewer_->Stop()), 0);
+}
+
+TEST_F(ViewerProcessTest, PathsNeverReachTheFileSystem) {
+  WriteFile("outside.html", "OUTSIDE THE SITE");
+  Start(Site());
+  const char* targets[] = {
+      "/site/../../../../etc/passwd",
+      "/site/%2e%2e/%2e%2e/%2e%2e/etc/passwd",
+      "/site/%2E%2E%2F%2E%2E%2Fetc%2Fpasswd",
+      "/site/..%2f..%2foutside.html",
+      "/site/..\\outside.html",
+      "/site/..%5coutside.html",
+      "/site//etc/passwd",
+      "/site/%2fetc%2fpasswd",
+      "/site/index.html%00.png",
+      "/site/%00",
+      "/../outside.html",
+      "/etc/passwd",
+      "/site/C:/Windows/win.ini",
+      "/qv/../site/sub/Secret.html",
+      "/site/sub/../../outside.html",
+  };
+  for (const char* target : targets) {
+    const HttpResponse response = Get(target);
+    EXPECT_TRUE(response.status == 404 || response.status == 400)
+        << target << " " << response.status;
+    EXPECT_EQ(response.body.find("root:"), std::string::npos) << target;
+    EXPECT_EQ(response.body.find("OUTSIDE"), std::string::npos) << target;
+    EXPECT_EQ(response.body.find("treasure"), std::string::npos) << target;
+  }
+}
+
+TEST_F(ViewerProcessTest, ProtectedEntryUnderOtherSpellingsStaysLocked) {
+  Start(Site());
+  const char* spellings[] = {
+      "/site/sub/Secret.html",       "/site/SUB/SECRET.HTML",   "/site/sub%2fSecret.html",
+      "/site/sub%5CSecret.html",     "/site/sub\\Secret.html",  "/site/%73%75%62/%53ecret.html",
+      "/site/sub/Secret.html?raw=1", "/site/./sub/Secret.html", "/site/sub//Secret.html",
+  };
+  for (const char* target : spellings) {
+    for (const char* encoding : {"", "Accept-Encoding: gzip\r\n"}) {
+      const HttpResponse response = Get(target, encoding);
+      EXPECT_EQ(response.body.find("treasure"), std::string::npos) << target;
+      EXPECT_EQ(response.Header("content-encoding"), "") << target;
+      if (response.status == 200) {
+        EXPECT_NE(response.body.find("qv-password-form"), std::string::npos) << target;
+        EXPECT_EQ(response.Header("cache-control"), "no-store") << target;
+      } else {
+        EXPECT_EQ(response.status, 404) << target;
+      }
+    }
+  }
+}
+
+TEST_F(ViewerProcessTest, FloodOfWrongPasswordsUnlocksNothing) {
+  Start(Site());
+  for (int i = 0; i < 400; ++i) {
+    const HttpResponse response =
+        PostPassword("/site/sub/Secret.html", "wrong" + std::to_string(i));
+    ASSERT_EQ(response.status, 200) << i;
+    ASSERT_NE(response.body.find("id=\"qv-error\""), std::string::npos) << i;
+    ASSERT_EQ(response.body.find("treasure"), std::string::npos) << i;
+  }
+  EXPECT_NE(Get("/site/sub/Secret.html").body.find("qv-password-form"), std::string::npos);
+  const HttpResponse right = PostPassword("/site/sub/Secret.html", "open+sesame");
+  EXPECT_EQ(right.status, 303);
+  EXPECT_EQ(right.Header("location"), "/site/sub/Secret.html");
+  EXPECT_EQ(Get("/site/sub/Secret.html").body, kSecret);
+}
+
+TEST_F(ViewerProcessTest, WholeSitePasswordGuardsEverything) {
+  TestSite site = Site();
+  site.site_password = kSitePassword;
+  Start(site);
+  for (const char* target : {"/", "/site/index.html", "/qv/animation.png"}) {
+    const HttpResponse response = Get(target, "Accept-Encoding: gzip\r\n");
+    EXPECT_NE(response.body.find("qv-password-form"), std::string::npos) << target;
+    EXPECT_EQ(response.body.find("Welcome"), std::string::npos) << target;
+  }
+  EXPECT_NE(PostPassword("/", "nope").body.find("id=\"qv-error\""), std::string::npos);
+  EXPECT_EQ(PostPassword("/", "whole+site").status, 303);
+  EXPECT_EQ(Gunzip(Get("/site/index.html", "Accept-Encoding: gzip\r\n").body), kIndex);
+}
+
+TEST_F(ViewerProcessTest, GzipHeadAndKeepAlive) {
+  Start(Site());
+  const HttpResponse gzip = Get("/site/index.html", "Accept-Encoding: gzip, deflate\r\n");
+  EXPECT_EQ(gzip.Header("content-encoding"), "gzip");
+  EXPECT_EQ(Gunzip(gzip.body), kIndex);
+  const HttpResponse plain = Get("/site/index.html");
+  EXPECT_EQ(plain.body, kIndex);
+
+  HttpConnection connection(port_);
+  const std::string keep = "Host: " + host_ + "\r\nCookie: " + cookie_ + "\r\n\r\n";
+  connection.Send("HEAD /site/about.html HTTP/1.1\r\n" + keep);
+  const HttpResponse head = connection.Receive(/*head_only=*/true);
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.Header("content-length"), std::to_string(std::string(kAbout).size()));
+  connection.Send("GET /site/about.html HTTP/1.1\r\n" + keep);
+  const HttpResponse second = connection.Receive();
+  EXPECT_EQ(second.status, 200);
+  EXPECT_EQ(second.body, kAbout);  // the HEAD reply carried no body
+}
+
+TEST_F(ViewerProcessTest, ExpiredSiteServesOnlyTheExpiredPage) {
+  std::filesystem::create_directories(dir_ / "state" / "quorvex-viewer");
+  std::ofstream(dir_ / "state" / "quorvex-viewer" / "1234567") << "1000000000\n";
+  TestSite site = Site();
+  site.webprefs.emplace_back("Days", "30");
+  Start(site);
+  EXPECT_NE(Get("/").body.find("id=\"qv-expired\""), std::string::npos);
+  const HttpResponse page = Get("/site/index.html");
+  EXPECT_NE(page.body.find("id=\"qv-expired\""), std::string::npos);
+  EXPECT_EQ(page.body.find("Welcome"), std::string::npos);
+}
+
+TEST_F(ViewerProcessTest, ListensOnTheGivenPort) {
+  // A free port: bind to 0, note it, let it go.
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  const int port = ntohs(address.sin_port);
+  ::close(probe);
+
+  TestSite site = Site();
+  site.viewer = kViewer;
+  const std::string program = Build(site);
+  ViewerProcess viewer(program, {"--no-browser", "--port", std::to_string(port)}, {});
+  const std::string url = viewer.ReadLine();
+  EXPECT_EQ(url.rfind("http://127.0.0.1:" + std::to_string(port) + "/?token=", 0), 0u) << url;
+  const int status = viewer.Stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(viewer.ReadRest(), "");  // exactly one line
+}
+
+}  // namespace
+}  // namespace quorvex::testing

@@ -1,0 +1,106 @@
+#include "viewer/expiry_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace quorvex::viewer {
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+
+bool AllDigits(const std::string& text, size_t most) {
+  if (text.empty() || text.size() > most) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// Creates `path` and its missing parents with mode 0700.
+bool MakePrivateDirectories(const std::string& path) {
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
+// Writes `text` to `path` through a temporary file renamed over it.
+bool WriteAtomically(const std::string& path, const std::string& text) {
+  const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                       ::fsync(fd) == 0;
+  ::close(fd);
+  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> StateDirectory() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/quorvex-viewer";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/quorvex-viewer";
+  return std::nullopt;
+}
+
+std::string StateFileName(const std::string& id) {
+  if (AllDigits(id, 10)) return id;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name = "x";
+  for (const char c : id) {
+    const auto byte = static_cast<unsigned char>(c);
+    name += kHex[byte >> 4];
+    name += kHex[byte & 0x0F];
+  }
+  return name;
+}
+
+int64_t DaysOf(const std::string& days) {
+  if (!AllDigits(days, 5)) return 30;
+  return std::stoll(days);
+}
+
+FirstRun RecordFirstRun(const std::string& directory, const std::string& id, int64_t now) {
+  const std::string path = directory + "/" + StateFileName(id);
+  std::ifstream in(path, std::ios::binary);
+  if (in) {
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string content = text.str();
+    while (!content.empty() && std::isspace(static_cast<unsigned char>(content.back()))) {
+      content.pop_back();
+    }
+    int64_t time = 0;
+    const char* last = content.data() + content.size();
+    const auto [end, error] = std::from_chars(content.data(), last, time);
+    if (error == std::errc() && end == last && !content.empty()) return {time, ""};
+    return {std::nullopt, ""};
+  }
+  if (!MakePrivateDirectories(directory) || !WriteAtomically(path, std::to_string(now) + "\n")) {
+    return {now, "cannot record the first run in " + path + ": " + std::strerror(errno)};
+  }
+  return {now, ""};
+}
+
+bool IsExpired(const std::optional<int64_t>& first_run, int64_t days, int64_t now) {
+  if (!first_run) return true;
+  return now - *first_run >= days * kSecondsPerDay;
+}
+
+}  // namespace quorvex::viewer

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// One request and its reply as the viewer's rules see them, apart from the
+// HTTP library: the server fills a Request from what it parsed and writes the
+// Reply's head and body parts out as they are.
+namespace quorvex::viewer {
+
+struct Request {
+  std::string method;  // "GET", "HEAD", "POST", ...
+  std::string target;  // the request-target as sent: path and query
+  std::string host;
+  std::string cookie;           // the whole Cookie header
+  std::string accept_encoding;  // the whole Accept-Encoding header
+  std::string origin;           // the Origin header; empty when absent
+  std::string body;
+};
+
+struct Reply {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  // The body in pieces, sent one after another. They point into memory that
+  // `owner` or the site's mapping keeps alive.
+  std::vector<std::string_view> body;
+  std::shared_ptr<const void> owner;
+
+  void AddHeader(std::string name, std::string value) {
+    headers.emplace_back(std::move(name), std::move(value));
+  }
+  // Takes `text` as the whole body.
+  void SetBody(std::string text) {
+    auto held = std::make_shared<const std::string>(std::move(text));
+    body = {*held};
+    owner = std::move(held);
+  }
+  // The first header `name` (exact spelling); "" when absent.
+  std::string Header(std::string_view name) const {
+    for (const auto& [key, value] : headers) {
+      if (key == name) return value;
+    }
+    return "";
+  }
+  size_t BodySize() const {
+    size_t size = 0;
+    for (const std::string_view part : body) size += part.size();
+    return size;
+  }
+  std::string BodyText() const {
+    std::string text;
+    for (const std::string_view part : body) text += part;
+    return text;
+  }
+};
+
+}  // namespace quorvex::viewer

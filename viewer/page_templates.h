@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "viewer/site_settings.h"
+
+// The viewer's own pages. Every text taken from the site is HTML-escaped.
+namespace quorvex::viewer {
+
+// `text` with &, <, >, " and ' written as character references.
+std::string HtmlEscaped(std::string_view text);
+
+// The page around the site: the toolbar with the buttons `settings` allows,
+// the title, the animation when there is one, and the site in iframe#qv-site
+// opened at `start_url`.
+std::string ToolbarPage(const SiteSettings& settings, std::string_view start_url,
+                        bool has_animation);
+
+enum class LockKind { kWholeSite, kPage };
+
+// The password form; with `wrong_password`, the error in #qv-error as well.
+std::string PasswordPage(LockKind kind, bool wrong_password);
+
+// What an expired site shows instead of itself (#qv-expired).
+std::string ExpiredPage(std::string_view title);
+
+// A short page for an error status ("Not found", ...).
+std::string MessagePage(std::string_view heading, std::string_view text);
+
+}  // namespace quorvex::viewer

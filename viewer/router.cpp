@@ -1,0 +1,298 @@
+#include "viewer/router.h"
+
+#include <array>
+
+#include "archive/ascii.h"
+#include "media/avi_reader.h"
+#include "viewer/animated_png.h"
+#include "viewer/content_types.h"
+#include "viewer/entry_data.h"
+#include "viewer/expiry_store.h"
+#include "viewer/gzip_frame.h"
+#include "viewer/name_lookup.h"
+#include "viewer/page_templates.h"
+#include "viewer/percent_coding.h"
+#include "viewer/toolbar_script.h"
+
+namespace quorvex::viewer {
+namespace {
+
+constexpr std::string_view kSitePrefix = "/site/";
+constexpr const char* kNoStore = "no-store";
+// The viewer's own pages load nothing from elsewhere.
+constexpr const char* kViewerPolicy =
+    "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self'; "
+    "frame-ancestors 'self'";
+
+Reply EmptyReply(int status) {
+  Reply reply;
+  reply.status = status;
+  reply.AddHeader("Cache-Control", kNoStore);
+  return reply;
+}
+
+// A page of the viewer itself; never cached.
+Reply ViewerPage(int status, std::string html) {
+  Reply reply = EmptyReply(status);
+  reply.AddHeader("Content-Type", "text/html; charset=utf-8");
+  reply.AddHeader("Content-Security-Policy", kViewerPolicy);
+  // Not "no-referrer": with it the browser sends "Origin: null" with the
+  // password form, which the origin check must refuse.
+  reply.AddHeader("Referrer-Policy", "same-origin");
+  reply.SetBody(std::move(html));
+  return reply;
+}
+
+Reply Redirect(std::string location) {
+  Reply reply = EmptyReply(303);
+  reply.AddHeader("Location", std::move(location));
+  reply.AddHeader("Referrer-Policy", "no-referrer");
+  return reply;
+}
+
+Reply NotFound() {
+  return ViewerPage(404, MessagePage("Not found", "This site has no such page."));
+}
+
+// True when Accept-Encoding lists gzip (or "*") without q=0.
+bool AcceptsGzip(std::string_view header) {
+  while (!header.empty()) {
+    const size_t end = header.find(',');
+    std::string_view item = header.substr(0, end);
+    header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
+    const size_t semicolon = item.find(';');
+    std::string_view coding = TrimmedBlanks(item.substr(0, semicolon));
+    std::string_view parameters =
+        semicolon == std::string_view::npos ? std::string_view() : item.substr(semicolon + 1);
+    if (!AsciiEqualIgnoreCase(coding, "gzip") && coding != "*") continue;
+    parameters = TrimmedBlanks(parameters);
+    if (parameters.size() >= 2 && AsciiEqualIgnoreCase(parameters.substr(0, 2), "q=")) {
+      const std::string_view q = parameters.substr(2);
+      if (q.find_first_not_of("0.") == std::string_view::npos) return false;  // q=0, 0.0, ...
+    }
+    return true;
+  }
+  return false;
+}
+
+// A window id from a heartbeat target (?w=HEX); "" when missing or odd.
+std::string WindowId(std::string_view target) {
+  const size_t at = target.find("?w=");
+  if (at == std::string_view::npos) return "";
+  const std::string_view id = target.substr(at + 3);
+  if (id.empty() || id.size() > 64 || id.find_first_not_of("0123456789abcdef") != id.npos) {
+    return "";
+  }
+  return std::string(id);
+}
+
+}  // namespace
+
+Router::Router(const SiteArchive& site, AccessGate gate, WindowWatch* windows, ExpiryFacts expiry)
+    : site_(site),
+      locks_(site),
+      gate_(std::move(gate)),
+      windows_(windows),
+      expiry_(std::move(expiry)) {
+  // Record the first run at start when the settings can be read now.
+  if (locks_.Settings() != nullptr) Expired();
+}
+
+Reply Router::Handle(const Request& request) {
+  if (request.target.empty() || request.target.front() != '/') return EmptyReply(400);
+  switch (gate_.Check(request)) {
+    case AccessGate::Verdict::kDenied:
+      return EmptyReply(403);
+    case AccessGate::Verdict::kSetCookie: {
+      Reply reply = Redirect(AccessGate::TargetWithoutToken(request.target));
+      reply.AddHeader("Set-Cookie", gate_.CookieHeader());
+      return reply;
+    }
+    case AccessGate::Verdict::kAdmitted:
+      break;
+  }
+  if (request.method != "GET" && request.method != "HEAD" && request.method != "POST") {
+    Reply reply = EmptyReply(405);
+    reply.AddHeader("Allow", "GET, HEAD, POST");
+    return reply;
+  }
+  // A form sent from another site's page is refused, whatever it carries.
+  if (request.method == "POST" && !request.origin.empty() && request.origin != gate_.Origin()) {
+    return EmptyReply(403);
+  }
+  const std::string_view target = request.target;
+  return HandleAdmitted(request, target.substr(0, target.find('?')));
+}
+
+Reply Router::HandleAdmitted(const Request& request, std::string_view path) {
+  const SiteSettings* settings = locks_.Settings();
+  if (settings == nullptr) {
+    // The whole site is locked: nothing but the password page.
+    if (request.method == "POST") {
+      const std::optional<std::string> password = FormField(request.body, "password");
+      if (password && locks_.UnlockSite(*password)) {
+        Expired();  // records the first run now that the settings are known
+        return Redirect(request.target);
+      }
+      return ViewerPage(200, PasswordPage(LockKind::kWholeSite, true));
+    }
+    return ViewerPage(200, PasswordPage(LockKind::kWholeSite, false));
+  }
+  if (Expired()) {
+    return ViewerPage(path == "/" ? 200 : 403, ExpiredPage(settings->Value("Title")));
+  }
+  if (path.starts_with(kSitePrefix)) return SiteFile(request, path.substr(kSitePrefix.size()));
+  if (path == "/qv/heartbeat" || path == "/qv/closed") {
+    if (request.method != "POST") return EmptyReply(405);
+    return WindowReport(request, path == "/qv/closed");
+  }
+  if (request.method == "POST") return Redirect(request.target);
+  if (path == "/") return ToolbarPage(*settings);
+  if (path == "/qv/toolbar.js") {
+    Reply reply = EmptyReply(200);
+    reply.AddHeader("Content-Type", "text/javascript; charset=utf-8");
+    reply.body = {ToolbarScript()};
+    return reply;
+  }
+  if (path == "/qv/animation.png") return Animation();
+  return NotFound();
+}
+
+Reply Router::SiteFile(const Request& request, std::string_view path) {
+  const std::optional<std::string> key = RequestKey(path);
+  const SiteEntry* entry = key ? site_.Find(*key) : nullptr;
+  if (entry == nullptr) return NotFound();
+  if (entry->is_protected) return ProtectedPage(request, *entry);
+  if (request.method == "POST") return Redirect(request.target);
+  return StoredFile(request, *entry);
+}
+
+Reply Router::ProtectedPage(const Request& request, const SiteEntry& page) {
+  if (request.method == "POST") {
+    const std::optional<std::string> password = FormField(request.body, "password");
+    if (password && locks_.UnlockPage(page, *password)) return Redirect(request.target);
+    Reply reply = ViewerPage(200, PasswordPage(LockKind::kPage, true));
+    reply.AddHeader("X-Frame-Options", "SAMEORIGIN");
+    return reply;
+  }
+  std::shared_ptr<const std::string> file = locks_.UnlockedPage(page);
+  if (!file) {
+    Reply reply = ViewerPage(200, PasswordPage(LockKind::kPage, false));
+    reply.AddHeader("X-Frame-Options", "SAMEORIGIN");
+    return reply;
+  }
+  Reply reply = EmptyReply(200);
+  reply.AddHeader("Content-Type", std::string(ContentTypeFor(page.stored_name)));
+  reply.AddHeader("X-Content-Type-Options", "nosniff");
+  reply.body = {*file};
+  reply.owner = std::move(file);
+  return reply;
+}
+
+Reply Router::StoredFile(const Request& request, const SiteEntry& entry) {
+  if (!site_.Intact(entry)) {
+    return ViewerPage(500, MessagePage("Damaged page", "This page is damaged in the site's file."));
+  }
+  Reply reply;
+  reply.AddHeader("Content-Type", std::string(ContentTypeFor(entry.stored_name)));
+  reply.AddHeader("X-Content-Type-Options", "nosniff");
+  const auto bytes = [](std::span<const uint8_t> span) {
+    return std::string_view(reinterpret_cast<const char*>(span.data()), span.size());
+  };
+  if (!entry.Deflated()) {
+    reply.body = {bytes(entry.data)};
+    return reply;
+  }
+  reply.AddHeader("Vary", "Accept-Encoding");
+  if (AcceptsGzip(request.accept_encoding)) {
+    // The stored deflate data framed as gzip, straight from the mapping.
+    auto trailer = std::make_shared<const std::array<uint8_t, kGzipTrailerSize>>(
+        GzipTrailer(entry.crc, entry.size));
+    reply.AddHeader("Content-Encoding", "gzip");
+    reply.body = {bytes(GzipHeader()), bytes(entry.data), bytes(*trailer)};
+    reply.owner = std::move(trailer);
+    return reply;
+  }
+  std::optional<std::string> file = PlainBytes(entry);
+  if (!file) {
+    return ViewerPage(500, MessagePage("Damaged page", "This page is damaged in the site's file."));
+  }
+  reply.SetBody(std::move(*file));
+  return reply;
+}
+
+void Router::EncodeAnimation() {
+  std::call_once(animation_once_, [this] {
+    if (!site_.Animation()) return;
+    const std::string& avi = *site_.Animation();
+    try {
+      const std::vector<uint8_t> png =
+          EncodeAnimatedPng(ReadAvi({reinterpret_cast<const uint8_t*>(avi.data()), avi.size()}));
+      animation_png_.emplace(png.begin(), png.end());
+    } catch (const AviError&) {
+      // An animation the reader cannot show is left out.
+    }
+  });
+}
+
+Reply Router::ToolbarPage(const SiteSettings& settings) {
+  EncodeAnimation();
+  Reply reply = ViewerPage(
+      200, viewer::ToolbarPage(settings, StartUrl(settings), animation_png_.has_value()));
+  reply.AddHeader("X-Frame-Options", "DENY");
+  return reply;
+}
+
+Reply Router::Animation() {
+  EncodeAnimation();
+  if (!animation_png_) return NotFound();
+  Reply reply;
+  reply.AddHeader("Content-Type", "image/png");
+  reply.body = {*animation_png_};
+  return reply;
+}
+
+Reply Router::WindowReport(const Request& request, bool closed) {
+  const std::string window = WindowId(request.target);
+  if (window.empty()) return EmptyReply(400);
+  if (windows_ != nullptr) {
+    const auto now = WindowWatch::Clock::now();
+    closed ? windows_->Closed(window, now) : windows_->Beat(window, now);
+  }
+  return EmptyReply(204);
+}
+
+bool Router::Expired() {
+  const SiteSettings* settings = locks_.Settings();
+  if (settings == nullptr) return false;
+  std::call_once(expiry_once_, [&] {
+    if (settings->Value("Days").empty()) return;
+    days_ = DaysOf(settings->Value("Days"));
+    const int64_t now = expiry_.now();
+    if (!expiry_.state_directory) {
+      first_run_ = now;
+      if (expiry_.warn)
+        expiry_.warn("cannot record the first run: neither XDG_STATE_HOME nor HOME is set");
+      return;
+    }
+    FirstRun first = RecordFirstRun(*expiry_.state_directory, settings->Value("ID"), now);
+    first_run_ = first.time;
+    if (!first.problem.empty() && expiry_.warn) expiry_.warn(first.problem);
+  });
+  return days_ && IsExpired(first_run_, *days_, expiry_.now());
+}
+
+std::string Router::StartUrl(const SiteSettings& settings) const {
+  std::string start = settings.Value("StartPage");
+  for (char& c : start) {
+    if (c == '\\') c = '/';
+  }
+  if (start.empty()) {
+    for (const char* index : {"index.html", "index.htm"}) {
+      if (site_.Find(index) != nullptr) return std::string(kSitePrefix) + index;
+    }
+  }
+  return std::string(kSitePrefix) + PercentEncodedPath(start);
+}
+
+}  // namespace quorvex::viewer

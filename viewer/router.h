@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "viewer/access_gate.h"
+#include "viewer/http_exchange.h"
+#include "viewer/site_archive.h"
+#include "viewer/site_locks.h"
+#include "viewer/window_watch.h"
+
+namespace quorvex::viewer {
+
+// Where the expiry rules get their facts.
+struct ExpiryFacts {
+  // The directory of first-run files; none when it cannot be found.
+  std::optional<std::string> state_directory;
+  // Seconds since the Unix epoch, now.
+  std::function<int64_t()> now;
+  // Told once why the first run could not be recorded.
+  std::function<void(const std::string&)> warn;
+};
+
+// The viewer's rules for every request: the access gate first, then the
+// whole-site lock, expiry, the viewer's own pages under / and /qv/, and the
+// site's files under /site/ with their page locks. Thread-safe.
+class Router {
+ public:
+  // `windows` may be null (no heartbeat is kept).
+  Router(const SiteArchive& site, AccessGate gate, WindowWatch* windows, ExpiryFacts expiry);
+
+  Reply Handle(const Request& request);
+
+  const AccessGate& Gate() const { return gate_; }
+  // The site's settings; nullptr while the whole site is locked.
+  const SiteSettings* Settings() const { return locks_.Settings(); }
+
+ private:
+  Reply HandleAdmitted(const Request& request, std::string_view path);
+  Reply SiteFile(const Request& request, std::string_view path);
+  Reply ProtectedPage(const Request& request, const SiteEntry& page);
+  Reply StoredFile(const Request& request, const SiteEntry& entry);
+  Reply ToolbarPage(const SiteSettings& settings);
+  Reply Animation();
+  // Encodes "def.avi" as an animated PNG once, on first use.
+  void EncodeAnimation();
+  Reply WindowReport(const Request& request, bool closed);
+  bool Expired();
+  // The site's start page as a URL path under /site/.
+  std::string StartUrl(const SiteSettings& settings) const;
+
+  const SiteArchive& site_;
+  SiteLocks locks_;
+  AccessGate gate_;
+  WindowWatch* windows_;
+  ExpiryFacts expiry_;
+
+  std::once_flag expiry_once_;
+  std::optional<int64_t> days_;  // set when the site expires at all
+  std::optional<int64_t> first_run_;
+
+  std::once_flag animation_once_;
+  std::optional<std::string> animation_png_;
+};
+
+}  // namespace quorvex::viewer

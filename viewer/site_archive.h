@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "viewer/mapped_file.h"
+#include "viewer/site_entry.h"
+
+namespace quorvex::viewer {
+
+// The file holds no site archive at its end.
+class NoSiteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The file ends in a site archive that cannot be served whole.
+class DamagedSiteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A compiled site: the archive (ProjectSignatures) at the end of a program
+// file, mapped once and checked whole before anything is served. Its
+// "WebPrefs", "def.avi" and "Pages" entries are control entries; every other
+// entry is a file of the site, found by NameKey. Entries are served straight
+// from the mapping. Thread-safe after construction.
+class SiteArchive {
+ public:
+  // Maps `path` and reads its directory with the archive reader. Throws
+  // NoSiteError or DamagedSiteError with the reason (not naming the file),
+  // std::runtime_error when the file cannot be read. Installs
+  // ProjectSignatures for the process.
+  explicit SiteArchive(const std::string& path);
+
+  // A file of the site by its key; nullptr when there is none.
+  const SiteEntry* Find(std::string_view key) const;
+
+  // The settings entry, encrypted when the whole site has a password.
+  const SiteEntry& WebPrefs() const { return entries_[web_prefs_]; }
+  // The animation's bytes; none when "def.avi" is damaged.
+  const std::optional<std::string>& Animation() const { return animation_; }
+
+  // True when an unencrypted entry's data is whole (size and CRC). Checked on
+  // first use and remembered, so that damaged data is never sent.
+  bool Intact(const SiteEntry& entry) const;
+
+ private:
+  void ReadDirectory(const std::string& path);
+  void ReadControlEntries();
+
+  MappedFile file_;
+  std::vector<SiteEntry> entries_;
+  std::unordered_map<std::string, size_t> by_key_;
+  size_t web_prefs_ = 0;
+  std::optional<std::string> animation_;
+  // Per entry: 0 not yet checked, 1 intact, -1 damaged.
+  std::unique_ptr<std::atomic<int>[]> intact_;
+};
+
+}  // namespace quorvex::viewer

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quorvex::viewer {
+
+// The viewer's settings from "WebPrefs": lines KEY=VALUE ended by CR LF (a
+// lone LF is accepted too). Keys compare without regard to ASCII letter case;
+// the first line with a key wins; a line without "=" is ignored.
+class SiteSettings {
+ public:
+  SiteSettings() = default;
+  explicit SiteSettings(std::string_view text);
+
+  // The value of `key`; "" when absent.
+  std::string Value(std::string_view key) const;
+  // True only when the value is exactly "1".
+  bool Flag(std::string_view key) const { return Value(key) == "1"; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> lines_;
+};
+
+// The lines of a text whose lines end in CR LF or a lone LF.
+std::vector<std::string> SplitLines(std::string_view text);
+
+}  // namespace quorvex::viewer
