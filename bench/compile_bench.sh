@@ -27,51 +27,18 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-"$source_dir/build"}
 quorvexc="$build_dir/bin/quorvexc"
 
-fail() {
-  echo "compile_bench: $*" >&2
-  exit 1
-}
+bench_name=compile_bench
+. "$source_dir/bench/common.sh"
 
 # --- The tree and the tools -----------------------------------------------------
 
-missing=""
-for package in python3-doc time; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing="$missing $package"
-  fi
-done
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    as_root=""
-  elif command -v sudo >/dev/null 2>&1; then
-    as_root="sudo"
-  else
-    fail "$missing missing and neither root nor sudo is available"
-  fi
-  echo "compile_bench: installing$missing" >&2
-  $as_root env DEBIAN_FRONTEND=noninteractive apt-get update
-  # shellcheck disable=SC2086 # the list is meant to split into words
-  $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
-fi
+install_packages python3-doc time
 [ -d "$TREE" ] || fail "$TREE is missing although python3-doc is installed"
 command -v zip >/dev/null 2>&1 || fail "zip is missing: run tools/bootstrap.sh"
 
 # --- The programs -----------------------------------------------------------------
 
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
-cache_value() {
-  sed -n "s/^$1:[A-Z]*=//p" "$build_dir/CMakeCache.txt"
-}
-case "$(cache_value CMAKE_BUILD_TYPE)" in
-  Release | RelWithDebInfo) ;;
-  *) fail "$build_dir is a $(cache_value CMAKE_BUILD_TYPE) build; time a Release or RelWithDebInfo one" ;;
-esac
-if [ "$(cache_value QUORVEX_SANITIZE)" = ON ] || [ "$(cache_value QUORVEX_FUZZ)" = ON ]; then
-  fail "$build_dir is instrumented (QUORVEX_SANITIZE or QUORVEX_FUZZ); time a plain build"
-fi
-cmake --build "$build_dir" --target quorvexc support_archive -j "$(nproc)" >/dev/null
+build_targets quorvexc support_archive
 
 # --- The projects ---------------------------------------------------------------
 

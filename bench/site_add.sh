@@ -21,25 +21,12 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir="$source_dir/build"
 quorvexc="$build_dir/bin/quorvexc"
 
-fail() {
-  echo "site_add: $*" >&2
-  exit 1
-}
+bench_name=site_add
+. "$source_dir/bench/common.sh"
 
 # --- The tree ---------------------------------------------------------------
 
-if ! dpkg-query -W -f='${Status}' python3-doc 2>/dev/null | grep -q "install ok installed"; then
-  if [ "$(id -u)" -eq 0 ]; then
-    as_root=""
-  elif command -v sudo >/dev/null 2>&1; then
-    as_root="sudo"
-  else
-    fail "python3-doc is missing and neither root nor sudo is available"
-  fi
-  echo "site_add: installing python3-doc" >&2
-  $as_root env DEBIAN_FRONTEND=noninteractive apt-get update
-  $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends python3-doc
-fi
+install_packages python3-doc
 [ -d "$TREE" ] || fail "$TREE is missing although python3-doc is installed"
 for tool in zip unzip; do
   command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing: run tools/bootstrap.sh"
@@ -47,20 +34,7 @@ done
 
 # --- The program --------------------------------------------------------------
 
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
-cache_value() {
-  sed -n "s/^$1:[A-Z]*=//p" "$build_dir/CMakeCache.txt"
-}
-case "$(cache_value CMAKE_BUILD_TYPE)" in
-  Release | RelWithDebInfo) ;;
-  *) fail "$build_dir is a $(cache_value CMAKE_BUILD_TYPE) build; time a Release or RelWithDebInfo one" ;;
-esac
-if [ "$(cache_value QUORVEX_SANITIZE)" = ON ] || [ "$(cache_value QUORVEX_FUZZ)" = ON ]; then
-  fail "$build_dir is instrumented (QUORVEX_SANITIZE or QUORVEX_FUZZ); time a plain build"
-fi
-cmake --build "$build_dir" --target quorvexc -j "$(nproc)" >/dev/null
+build_targets quorvexc
 
 # --- The runs -------------------------------------------------------------------
 

@@ -31,35 +31,16 @@ DOCS=/usr/share/doc/python3-doc/html
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$source_dir/build}
 
-fail() {
-  echo "viewer_bench: $*" >&2
-  exit 1
-}
+bench_name=viewer_bench
+. "$source_dir/bench/common.sh"
 
 # --- The tools ----------------------------------------------------------------
 
-missing=""
-for package in wrk nginx-light python3-doc; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing="$missing $package"
-  fi
-done
 # Another nginx package provides the program just as well.
 if command -v nginx >/dev/null 2>&1 || [ -x /usr/sbin/nginx ]; then
-  missing=$(echo "$missing" | sed 's/ nginx-light//')
-fi
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    as_root=""
-  elif command -v sudo >/dev/null 2>&1; then
-    as_root="sudo"
-  else
-    fail "these packages are missing and neither root nor sudo is available:$missing"
-  fi
-  echo "viewer_bench: installing$missing" >&2
-  $as_root env DEBIAN_FRONTEND=noninteractive apt-get update
-  # shellcheck disable=SC2086 # the list is meant to split into words
-  $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+  install_packages wrk python3-doc
+else
+  install_packages wrk nginx-light python3-doc
 fi
 nginx=$(command -v nginx || echo /usr/sbin/nginx)
 for tool in wrk curl python3; do
@@ -69,20 +50,7 @@ done
 
 # --- The programs -------------------------------------------------------------
 
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
-cache_value() {
-  sed -n "s/^$1:[A-Z]*=//p" "$build_dir/CMakeCache.txt"
-}
-case "$(cache_value CMAKE_BUILD_TYPE)" in
-  Release | RelWithDebInfo) ;;
-  *) fail "$build_dir is a $(cache_value CMAKE_BUILD_TYPE) build; time a Release or RelWithDebInfo one" ;;
-esac
-if [ "$(cache_value QUORVEX_SANITIZE)" = ON ] || [ "$(cache_value QUORVEX_FUZZ)" = ON ]; then
-  fail "$build_dir is instrumented (QUORVEX_SANITIZE or QUORVEX_FUZZ); time a plain build"
-fi
-cmake --build "$build_dir" --target quorvex-viewer make_test_site -j "$(nproc)" >/dev/null
+build_targets quorvex-viewer make_test_site
 viewer="$build_dir/bin/quorvex-viewer"
 make_test_site="$build_dir/tests/viewer/make_test_site"
 
