@@ -6,7 +6,6 @@
 #include "media/avi_reader.h"
 #include "viewer/animated_png.h"
 #include "viewer/content_types.h"
-#include "viewer/entry_data.h"
 #include "viewer/expiry_store.h"
 #include "viewer/gzip_frame.h"
 #include "viewer/name_lookup.h"
@@ -213,11 +212,12 @@ Reply Router::StoredFile(const Request& request, const SiteEntry& entry) {
     reply.owner = std::move(trailer);
     return reply;
   }
-  std::optional<std::string> file = PlainBytes(entry);
+  std::shared_ptr<const std::string> file = inflated_.Get(entry);
   if (!file) {
     return ViewerPage(500, MessagePage("Damaged page", "This page is damaged in the site's file."));
   }
-  reply.SetBody(std::move(*file));
+  reply.body = {*file};
+  reply.owner = std::move(file);
   return reply;
 }
 

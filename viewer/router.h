@@ -8,6 +8,7 @@
 
 #include "viewer/access_gate.h"
 #include "viewer/http_exchange.h"
+#include "viewer/inflated_cache.h"
 #include "viewer/site_archive.h"
 #include "viewer/site_locks.h"
 #include "viewer/window_watch.h"
@@ -61,6 +62,8 @@ class Router {
   std::once_flag expiry_once_;
   std::optional<int64_t> days_;  // set when the site expires at all
   std::optional<int64_t> first_run_;
+
+  InflatedCache inflated_;
 
   std::once_flag animation_once_;
   std::optional<std::string> animation_png_;
