@@ -17,14 +17,6 @@ bool EntryExists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
-std::string AsciiUppered(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return upper;
-}
-
 }  // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view line) {
@@ -69,8 +61,10 @@ StartCommand ClassifyArguments(const std::vector<std::string>& arguments) {
   if (arguments.size() == 1) {
     return HasProjectExtension(arguments[0]) ? StartCommand::kOpenProject : StartCommand::kNothing;
   }
-  const std::string first = AsciiUppered(arguments[0]);
-  return first == "/COMPILE" || first == "-C" ? StartCommand::kBatch : StartCommand::kNothing;
+  const std::string& first = arguments[0];
+  return AsciiEqualIgnoreCase(first, "/COMPILE") || AsciiEqualIgnoreCase(first, "-C")
+             ? StartCommand::kBatch
+             : StartCommand::kNothing;
 }
 
 }  // namespace quorvex

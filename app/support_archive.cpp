@@ -27,8 +27,6 @@ constexpr std::array<const char*, 5> kFileEntries{
     kAnimationEntry, kViewerStubName, "2", "[@@]Support", kDefaultLicenceName,
 };
 
-std::string FileNameOf(const std::string& path) { return path.substr(DirectoryOf(path).size()); }
-
 // Entry names are looked up as the reader matches them: letter case ignored.
 bool HasEntry(const TZipReader& zip, std::string_view name) {
   for (int i = 0; i < zip.EntryCount(); ++i) {

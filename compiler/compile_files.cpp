@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "archive/zip_writer.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 
@@ -14,8 +15,6 @@ namespace {
 
 constexpr const char* kViewerStubFile = "[@@]header";
 constexpr size_t kCopyBlock = 128 * 1024;
-
-std::string FileNameOf(const std::string& path) { return path.substr(DirectoryOf(path).size()); }
 
 // A file being written beside its target; removed unless it was renamed into
 // place.
@@ -56,7 +55,7 @@ CompileFiles CompileFiles::For(const std::string& work_dir, const std::string& o
   files.work_archive = WithExtension(work_dir + FileNameOf(output_path), ".web");
   files.viewer_stub = work_dir + kViewerStubFile;
   files.stub_copy = files.viewer_stub + ".bin";
-  files.executable = WithExtension(files.work_archive, ".EXE");
+  files.executable = ExecutableNameFor(files.work_archive);
   return files;
 }
 

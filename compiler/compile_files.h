@@ -18,7 +18,8 @@ struct CompileFiles {
   // The copy of the stub that the output is assembled on: the stub's name and
   // ".bin".
   std::string stub_copy;
-  // The assembled executable: the working archive's name with ".EXE".
+  // The assembled executable: the name the writer assembles the working
+  // archive into (its name with ".EXE").
   std::string executable;
 
   static CompileFiles For(const std::string& work_dir, const std::string& output_path);

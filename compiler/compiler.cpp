@@ -182,7 +182,7 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
   zip_.SetZipName(run.files->work_archive);
   zip_.DoAll = false;
 
-  AddSite(run);
+  AddSite();
   EncryptPages();
   CheckPagesEncrypted();
   AssembleOutput(run);
@@ -206,7 +206,7 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
       .output_path = run.output_path, .entries = run.entries, .bytes = output ? output->size : 0};
 }
 
-void Compiler::AddSite(Run& run) {
+void Compiler::AddSite() {
   port_.ShowAction(kCreatingWebPrefs);
   PumpPoint();
   MemoryStream scratch(WebPrefs(model_.Fields, model_.PrefsList, NewSiteId()).Text());
@@ -235,7 +235,6 @@ void Compiler::AddSite(Run& run) {
   zip_.SetRelativePaths(true);
   zip_.SetRootDir(model_.Fields.web_dir);
   zip_.AddFiles();
-  run.entries = zip_.EntryCount();
 }
 
 void Compiler::EncryptPages() {
@@ -322,7 +321,6 @@ void Compiler::CleanUp(const Run& run) {
     RemoveFile(run.files->executable);
     RemoveFile(run.files->stub_copy);
   }
-  zip_.Password.clear();
   port_.EndCompile();
   port_.ShowAction("");
 }

@@ -75,7 +75,7 @@ class Compiler {
   bool InputsPass();
   bool Stop(const std::string& message);
   std::optional<CompileSummary> Compile(Run& run);
-  void AddSite(Run& run);
+  void AddSite();
   void EncryptPages();
   void CheckPagesEncrypted() const;
   void AssembleOutput(Run& run);

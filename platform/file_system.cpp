@@ -160,4 +160,6 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+std::string FileNameOf(const std::string& path) { return path.substr(DirectoryOf(path).size()); }
+
 }  // namespace quorvex

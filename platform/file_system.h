@@ -94,4 +94,8 @@ std::string WithExtension(const std::string& path, std::string_view extension);
 // "" when the path has no "/".
 std::string DirectoryOf(const std::string& path);
 
+// The last component of a path: what follows its last "/" (all of it when it
+// has none).
+std::string FileNameOf(const std::string& path);
+
 }  // namespace quorvex

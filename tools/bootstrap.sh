@@ -20,7 +20,6 @@ PACKAGES="
   libbenchmark-dev
   libboost-dev
   qt6-base-dev
-  qt6-svg-dev
   chromium
   fonts-dejavu-core
 "

@@ -11,20 +11,15 @@
 
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
-#include "tests/support/file_bytes.h"
+#include "tests/app/text_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex {
 namespace {
 
-std::string ReadText(const std::filesystem::path& path) {
-  const std::vector<uint8_t> bytes = testing::ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-void WriteText(const std::filesystem::path& path, const std::string& text) {
-  testing::WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
+using testing::FilesIn;
+using testing::ReadText;
+using testing::WriteText;
 
 constexpr char kSample[] =
     "; written by hand\r\n"
@@ -99,14 +94,6 @@ TEST(IniFileTest, AValueWithALineBreakIsRefused) {
 
 class IniFileSaveTest : public ::testing::Test {
  protected:
-  std::vector<std::string> FilesIn(const std::filesystem::path& directory) const {
-    std::vector<std::string> names;
-    for (const auto& item : std::filesystem::directory_iterator(directory)) {
-      names.push_back(item.path().filename().string());
-    }
-    return names;
-  }
-
   testing::TempDir dir_;
 };
 

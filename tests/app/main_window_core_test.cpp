@@ -17,6 +17,7 @@
 #include "project/project_files.h"
 #include "project/setting_keys.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/text_files.h"
 #include "tests/support/environment_override.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -25,14 +26,10 @@ namespace quorvex {
 namespace {
 
 using testing::RecordingPort;
+using testing::WriteText;
 
 bool Called(const RecordingPort& port, const std::string& call) {
   return std::find(port.calls.begin(), port.calls.end(), call) != port.calls.end();
-}
-
-void WriteText(const std::filesystem::path& path, const std::string& text) {
-  std::filesystem::create_directories(path.parent_path());
-  testing::WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 class MainWindowCoreTest : public ::testing::Test {

@@ -8,18 +8,15 @@
 #include <vector>
 
 #include "app/ini_file.h"
+#include "tests/app/text_files.h"
 #include "tests/support/environment_override.h"
-#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex {
 namespace {
 
 using testing::EnvironmentOverride;
-
-void WriteText(const std::filesystem::path& path, const std::string& text) {
-  testing::WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
+using testing::WriteText;
 
 class PlacementFileTest : public ::testing::Test {
  protected:
@@ -62,7 +59,6 @@ TEST_F(PlacementFileTest, MissingOrUnreadableFileRestoresNothing) {
 }
 
 TEST_F(PlacementFileTest, ReadsEachKeyOnlyInItsForm) {
-  std::filesystem::create_directories(dir_ / "quorvex");
   WriteText(path_,
             "[tmainform]\n"
             "ActionLbl_Caption= \t/a/b.qvx\x01\x7f \n"
@@ -108,7 +104,6 @@ TEST_F(PlacementFileTest, CaptionIsTrimmedOfSpacesAndControlCharacters) {
 }
 
 TEST_F(PlacementFileTest, WritingKeepsOtherSectionsAndKeys) {
-  std::filesystem::create_directories(dir_ / "quorvex");
   WriteText(path_, "[Recent]\nFile1=/x.qvx\n[TMainForm]\nFlags=5\nCustom=kept\n");
   WritePlacementFile(path_, WindowPlacement{.flags = 1}, "/a.qvx");
   const IniFile file = IniFile::Load(path_);

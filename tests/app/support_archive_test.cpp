@@ -10,6 +10,7 @@
 #include "archive/signatures.h"
 #include "platform/file_system.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/text_files.h"
 #include "tests/support/case_name.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/resign.h"
@@ -18,24 +19,12 @@
 namespace quorvex {
 namespace {
 
+using testing::FilesIn;
+using testing::ReadText;
 using testing::RecordingPort;
 using testing::SupportEntries;
 using testing::TempDir;
 using testing::WriteSupportArchive;
-
-std::string ReadText(const std::string& path) {
-  const std::vector<uint8_t> bytes = testing::ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-std::vector<std::string> FilesIn(const std::filesystem::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(directory)) {
-    names.push_back(item.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class SupportArchiveTest : public ::testing::Test {
  protected:

@@ -52,10 +52,6 @@ class CompileCommandTest : public ProjectCliTest {
     return path;
   }
 
-  std::vector<std::string> OutputEntries(const std::string& path) const {
-    return EntryNames(path);  // the project signature set, read from the end
-  }
-
   bool WorkDirsGone() const { return std::filesystem::is_empty(dir_ / "tmp"); }
 };
 
@@ -78,7 +74,7 @@ TEST_F(CompileCommandTest, CompilesEachProjectInOrderAndRecordsTheDate) {
     EXPECT_EQ(match[2], output);
     EXPECT_EQ(match[3], "5");
     EXPECT_EQ(std::stoll(match[4]), StatPath(output)->size);
-    std::vector<std::string> entries = OutputEntries(output);
+    std::vector<std::string> entries = EntryNames(output);
     ASSERT_EQ(entries.size(), 5u);
     std::sort(entries.begin() + 3, entries.end());  // the tree comes in listing order
     EXPECT_EQ(entries, (std::vector<std::string>{"WebPrefs", "def.avi", "Pages", "index.htm",
@@ -111,7 +107,7 @@ TEST_F(CompileCommandTest, ExistingOutputIsReplacedOnlyWhenAllowed) {
     EXPECT_EQ(run.out, "");
     if (c.replaced) {
       EXPECT_EQ(run.status, kExitOk) << run.err;
-      EXPECT_EQ(OutputEntries(PathOf("old")).front(), "WebPrefs");
+      EXPECT_EQ(EntryNames(PathOf("old")).front(), "WebPrefs");
     } else {
       EXPECT_EQ(run.status, kExitFailure);
       EXPECT_EQ(run.err, "quorvexc: " + project + ": " + PathOf("old") +
@@ -134,7 +130,7 @@ TEST_F(CompileCommandTest, OutputOptionStandsInForTheProjectsOutputFile) {
   const testing::CurrentDirectoryOverride here(dir_.Path());
   const Result run = Run({"compile", "p.qvx", "--output", "given/program"});
   ASSERT_EQ(run.status, kExitOk) << run.err;
-  EXPECT_EQ(OutputEntries(PathOf("given/program")).front(), "WebPrefs");
+  EXPECT_EQ(EntryNames(PathOf("given/program")).front(), "WebPrefs");
   const ProjectModel stored = OpenProject(project);
   EXPECT_EQ(stored.Fields.output_file, "") << "the project keeps its own";
   EXPECT_NE(stored.PrefsList.Value(kLastCompiled), "");

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "archive/stored_name.h"
-#include "archive/zip_errors.h"
 #include "platform/file_system.h"
 #include "project/setting_keys.h"
 #include "tests/compiler/compile_fixture.h"

@@ -346,6 +346,13 @@ TEST(DirectoryOfTest, KeepsEverythingUpToTheLastSlash) {
   for (const auto& [path, expected] : cases) EXPECT_EQ(DirectoryOf(path), expected) << path;
 }
 
+TEST(FileNameOfTest, KeepsWhatFollowsTheLastSlash) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/a/b/quorvex.dll", "quorvex.dll"}, {"/a/b/", ""}, {"c", "c"}, {"", ""}, {"/c", "c"},
+  };
+  for (const auto& [path, expected] : cases) EXPECT_EQ(FileNameOf(path), expected) << path;
+}
+
 TEST(RenameFileTest, ReplacesTheTarget) {
   TempDir dir;
   const std::string from = dir / "new";

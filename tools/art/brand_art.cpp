@@ -1,7 +1,5 @@
 #include "tools/art/brand_art.h"
 
-#include <QFontMetricsF>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -80,10 +78,8 @@ QImage DrawLogo() {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   DrawEmblem(p, QRectF(1, 1, 33, 33), kNavy);
-  QFont font = Typeface(23, QFont::Bold);
   const QString name = QStringLiteral("Quorvex");
-  while (QFontMetricsF(font).horizontalAdvance(name) > 90) font.setPixelSize(font.pixelSize() - 1);
-  p.setFont(font);
+  p.setFont(ShrunkToFit(Typeface(23, QFont::Bold), name, 90));
   p.setPen(kNavy);
   p.drawText(QRectF(37, 0, 91, 35), Qt::AlignLeft | Qt::AlignVCenter, name);
   p.end();

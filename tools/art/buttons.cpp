@@ -1,9 +1,7 @@
 #include "tools/art/buttons.h"
 
-#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRadialGradient>
 
 #include "tools/art/glyphs.h"
@@ -60,10 +58,7 @@ void DrawRailButton(QPainter& p, const PictureButton& button, ButtonState state)
   const QRectF text(glyph.right() + 8, pill.top() + shift, pill.right() - 5 - glyph.right() - 8,
                     pill.height());
   const QString caption = QString::fromUtf8(button.caption);
-  QFont font = Typeface(13, QFont::DemiBold);
-  while (QFontMetricsF(font).horizontalAdvance(caption) > text.width() && font.pixelSize() > 9)
-    font.setPixelSize(font.pixelSize() - 1);
-  p.setFont(font);
+  p.setFont(ShrunkToFit(Typeface(13, QFont::DemiBold), caption, text.width(), 9));
   p.setPen(state == ButtonState::kHot ? kWhite : kCream);
   p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, caption);
 }

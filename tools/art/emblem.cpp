@@ -1,8 +1,6 @@
 #include "tools/art/emblem.h"
 
 #include <QLinearGradient>
-#include <QPainterPath>
-#include <QRadialGradient>
 
 #include "tools/art/palette.h"
 

@@ -56,11 +56,9 @@ void DrawBody(QPainter& p) {
 
 void DrawTitle(QPainter& p) {
   const QRectF spot = OnSkin(shell::kAboutSpot);
-  QFont font = Typeface(15, QFont::Bold, 0.4);
   const QString name = QStringLiteral("Quorvex");
   // Fit the product name into the about spot whatever the font's metrics.
-  while (QFontMetricsF(font).horizontalAdvance(name) > spot.width() - 2 && font.pixelSize() > 9)
-    font.setPixelSize(font.pixelSize() - 1);
+  const QFont font = ShrunkToFit(Typeface(15, QFont::Bold, 0.4), name, spot.width() - 2, 9);
   p.setFont(font);
   p.setPen(kCream);
   p.drawText(spot, Qt::AlignLeft | Qt::AlignVCenter, name);

@@ -1,6 +1,7 @@
 #include "tools/art/typeface.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QStringList>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,13 @@ QFont Typeface(int pixel_size, QFont::Weight weight, double letter_spacing) {
   font.setWeight(weight);
   font.setHintingPreference(QFont::PreferNoHinting);
   if (letter_spacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letter_spacing);
+  return font;
+}
+
+QFont ShrunkToFit(QFont font, const QString& text, double width, int min_pixel_size) {
+  while (QFontMetricsF(font).horizontalAdvance(text) > width && font.pixelSize() > min_pixel_size) {
+    font.setPixelSize(font.pixelSize() - 1);
+  }
   return font;
 }
 
