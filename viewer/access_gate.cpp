@@ -1,16 +1,17 @@
 #include "viewer/access_gate.h"
 
+#include <optional>
+
 #include "viewer/secret_token.h"
 
 namespace quorvex::viewer {
 namespace {
 
-// The value of the query parameter `name` as sent (not decoded); none-found
-// is "".
-std::string_view QueryValue(std::string_view target, std::string_view name, bool& present) {
-  present = false;
+// The value of the query parameter `name` as sent (not decoded); none when
+// the target has no such parameter.
+std::optional<std::string_view> QueryValue(std::string_view target, std::string_view name) {
   const size_t question = target.find('?');
-  if (question == std::string_view::npos) return {};
+  if (question == std::string_view::npos) return std::nullopt;
   std::string_view query = target.substr(question + 1);
   while (!query.empty()) {
     const size_t end = query.find('&');
@@ -18,11 +19,10 @@ std::string_view QueryValue(std::string_view target, std::string_view name, bool
     query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
     if (field.substr(0, name.size()) == name && field.size() > name.size() &&
         field[name.size()] == '=') {
-      present = true;
       return field.substr(name.size() + 1);
     }
   }
-  return {};
+  return std::nullopt;
 }
 
 // The value of cookie `name` in a Cookie header; "" when absent.
@@ -49,9 +49,8 @@ AccessGate::AccessGate(std::string token, int port)
 
 AccessGate::Verdict AccessGate::Check(const Request& request) const {
   if (request.host != host_) return Verdict::kDenied;
-  bool has_token = false;
-  const std::string_view token = QueryValue(request.target, "token", has_token);
-  if (has_token) return SameSecret(token, token_) ? Verdict::kSetCookie : Verdict::kDenied;
+  const std::optional<std::string_view> token = QueryValue(request.target, "token");
+  if (token) return SameSecret(*token, token_) ? Verdict::kSetCookie : Verdict::kDenied;
   const std::string_view cookie = CookieValue(request.cookie, cookie_name_);
   return !cookie.empty() && SameSecret(cookie, token_) ? Verdict::kAdmitted : Verdict::kDenied;
 }

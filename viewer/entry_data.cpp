@@ -2,8 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 

@@ -53,6 +53,10 @@ Reply NotFound() {
   return ViewerPage(404, MessagePage("Not found", "This site has no such page."));
 }
 
+Reply DamagedPage() {
+  return ViewerPage(500, MessagePage("Damaged page", "This page is damaged in the site's file."));
+}
+
 // True when Accept-Encoding lists gzip (or "*") without q=0.
 bool AcceptsGzip(std::string_view header) {
   while (!header.empty()) {
@@ -167,31 +171,26 @@ Reply Router::SiteFile(const Request& request, std::string_view path) {
 }
 
 Reply Router::ProtectedPage(const Request& request, const SiteEntry& page) {
-  if (request.method == "POST") {
+  const bool posted = request.method == "POST";
+  if (posted) {
     const std::optional<std::string> password = FormField(request.body, "password");
     if (password && locks_.UnlockPage(page, *password)) return Redirect(request.target);
-    Reply reply = ViewerPage(200, PasswordPage(LockKind::kPage, true));
-    reply.AddHeader("X-Frame-Options", "SAMEORIGIN");
+  } else if (std::shared_ptr<const std::string> file = locks_.UnlockedPage(page)) {
+    Reply reply = EmptyReply(200);
+    reply.AddHeader("Content-Type", std::string(ContentTypeFor(page.stored_name)));
+    reply.AddHeader("X-Content-Type-Options", "nosniff");
+    reply.body = {*file};
+    reply.owner = std::move(file);
     return reply;
   }
-  std::shared_ptr<const std::string> file = locks_.UnlockedPage(page);
-  if (!file) {
-    Reply reply = ViewerPage(200, PasswordPage(LockKind::kPage, false));
-    reply.AddHeader("X-Frame-Options", "SAMEORIGIN");
-    return reply;
-  }
-  Reply reply = EmptyReply(200);
-  reply.AddHeader("Content-Type", std::string(ContentTypeFor(page.stored_name)));
-  reply.AddHeader("X-Content-Type-Options", "nosniff");
-  reply.body = {*file};
-  reply.owner = std::move(file);
+  // A password sent and refused shows the error; otherwise the plain form.
+  Reply reply = ViewerPage(200, PasswordPage(LockKind::kPage, posted));
+  reply.AddHeader("X-Frame-Options", "SAMEORIGIN");
   return reply;
 }
 
 Reply Router::StoredFile(const Request& request, const SiteEntry& entry) {
-  if (!site_.Intact(entry)) {
-    return ViewerPage(500, MessagePage("Damaged page", "This page is damaged in the site's file."));
-  }
+  if (!site_.Intact(entry)) return DamagedPage();
   Reply reply;
   reply.AddHeader("Content-Type", std::string(ContentTypeFor(entry.stored_name)));
   reply.AddHeader("X-Content-Type-Options", "nosniff");
@@ -213,9 +212,7 @@ Reply Router::StoredFile(const Request& request, const SiteEntry& entry) {
     return reply;
   }
   std::shared_ptr<const std::string> file = inflated_.Get(entry);
-  if (!file) {
-    return ViewerPage(500, MessagePage("Damaged page", "This page is damaged in the site's file."));
-  }
+  if (!file) return DamagedPage();
   reply.body = {*file};
   reply.owner = std::move(file);
   return reply;
@@ -266,8 +263,9 @@ bool Router::Expired() {
   const SiteSettings* settings = locks_.Settings();
   if (settings == nullptr) return false;
   std::call_once(expiry_once_, [&] {
-    if (settings->Value("Days").empty()) return;
-    days_ = DaysOf(settings->Value("Days"));
+    const std::string days = settings->Value("Days");
+    if (days.empty()) return;
+    days_ = DaysOf(days);
     const int64_t now = expiry_.now();
     if (!expiry_.state_directory) {
       first_run_ = now;

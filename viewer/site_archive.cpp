@@ -144,8 +144,9 @@ void SiteArchive::ReadControlEntries() {
   if (!web_prefs) throw DamagedSiteError("it has no \"WebPrefs\" entry");
   if (!pages) throw DamagedSiteError("it has no \"Pages\" entry");
   web_prefs_ = *web_prefs;
-  if (!entries_[web_prefs_].Encrypted() && !PlainBytes(entries_[web_prefs_])) {
-    throw DamagedSiteError("its \"WebPrefs\" entry is damaged");
+  if (!entries_[web_prefs_].Encrypted()) {
+    plain_web_prefs_ = PlainBytes(entries_[web_prefs_]);
+    if (!plain_web_prefs_) throw DamagedSiteError("its \"WebPrefs\" entry is damaged");
   }
   const std::optional<std::string> page_list = PlainBytes(entries_[*pages]);
   if (!page_list) throw DamagedSiteError("its \"Pages\" entry is damaged");

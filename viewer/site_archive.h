@@ -44,6 +44,8 @@ class SiteArchive {
 
   // The settings entry, encrypted when the whole site has a password.
   const SiteEntry& WebPrefs() const { return entries_[web_prefs_]; }
+  // The settings' text, read while loading; none when "WebPrefs" is encrypted.
+  const std::optional<std::string>& PlainWebPrefs() const { return plain_web_prefs_; }
   // The animation's bytes; none when "def.avi" is damaged.
   const std::optional<std::string>& Animation() const { return animation_; }
 
@@ -59,6 +61,7 @@ class SiteArchive {
   std::vector<SiteEntry> entries_;
   std::unordered_map<std::string, size_t> by_key_;
   size_t web_prefs_ = 0;
+  std::optional<std::string> plain_web_prefs_;
   std::optional<std::string> animation_;
   // Per entry: 0 not yet checked, 1 intact, -1 damaged.
   std::unique_ptr<std::atomic<int>[]> intact_;

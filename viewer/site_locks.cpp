@@ -7,9 +7,7 @@
 namespace quorvex::viewer {
 
 SiteLocks::SiteLocks(const SiteArchive& site) : site_(site) {
-  if (site.WebPrefs().Encrypted()) return;
-  // SiteArchive has checked that it unpacks.
-  Publish(PlainBytes(site.WebPrefs()).value_or(""));
+  if (site.PlainWebPrefs()) Publish(*site.PlainWebPrefs());
 }
 
 void SiteLocks::Publish(std::string_view web_prefs) {

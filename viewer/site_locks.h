@@ -18,7 +18,7 @@ namespace quorvex::viewer {
 // memory only, for the rest of the run. Thread-safe.
 class SiteLocks {
  public:
-  // Reads "WebPrefs" now when it is not encrypted.
+  // Takes the settings now when "WebPrefs" is not encrypted.
   explicit SiteLocks(const SiteArchive& site);
   SiteLocks(const SiteLocks&) = delete;
   SiteLocks& operator=(const SiteLocks&) = delete;

@@ -1,5 +1,7 @@
 #include "viewer/window_watch.h"
 
+#include <algorithm>
+
 namespace quorvex::viewer {
 
 void WindowWatch::Beat(const std::string& window, Clock::time_point now) {

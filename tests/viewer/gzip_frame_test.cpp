@@ -3,47 +3,19 @@
 #include "viewer/gzip_frame.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <random>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "archive/deflater.h"
+#include "tests/viewer/zlib_check.h"
 
 namespace quorvex::viewer {
 namespace {
 
-std::vector<uint8_t> RawDeflate(const std::string& text) {
-  Deflater deflater(9);
-  std::vector<uint8_t> out;
-  deflater.Deflate(
-      {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, true,
-      [&](std::span<const uint8_t> block) { out.insert(out.end(), block.begin(), block.end()); });
-  return out;
-}
-
-// Inflates a gzip member with zlib (which checks the trailer's CRC and size);
-// none when zlib rejects it.
-std::optional<std::string> Gunzip(const std::vector<uint8_t>& member) {
-  z_stream stream{};
-  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return std::nullopt;
-  stream.next_in = const_cast<Bytef*>(member.data());
-  stream.avail_in = static_cast<uInt>(member.size());
-  std::string out;
-  int status = Z_OK;
-  char buffer[4096];
-  while (status == Z_OK) {
-    stream.next_out = reinterpret_cast<Bytef*>(buffer);
-    stream.avail_out = sizeof buffer;
-    status = inflate(&stream, Z_NO_FLUSH);
-    out.append(buffer, sizeof buffer - stream.avail_out);
-  }
-  const bool whole = status == Z_STREAM_END && stream.avail_in == 0;
-  inflateEnd(&stream);
-  return whole ? std::optional(out) : std::nullopt;
-}
+using testing::CrcOf;
+using testing::Gunzip;
+using testing::RawDeflate;
 
 std::vector<uint8_t> Framed(const std::vector<uint8_t>& deflated, uint32_t crc, uint64_t size) {
   std::vector<uint8_t> member(GzipHeader().begin(), GzipHeader().end());
@@ -51,11 +23,6 @@ std::vector<uint8_t> Framed(const std::vector<uint8_t>& deflated, uint32_t crc, 
   const auto trailer = GzipTrailer(crc, size);
   member.insert(member.end(), trailer.begin(), trailer.end());
   return member;
-}
-
-uint32_t CrcOf(const std::string& text) {
-  return static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
 }
 
 TEST(GzipFrameTest, ZlibUnpacksTheStoredDeflateData) {

@@ -2,28 +2,22 @@
 #include "viewer/inflated_cache.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
 
-#include "archive/deflater.h"
+#include "tests/viewer/zlib_check.h"
 
 namespace quorvex::viewer {
 namespace {
 
 // A deflated, unencrypted entry holding `text`; the data lives in `storage`.
 SiteEntry DeflatedEntry(const std::string& text, std::vector<uint8_t>& storage) {
-  Deflater deflater(6);
-  deflater.Deflate({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, true,
-                   [&](std::span<const uint8_t> block) {
-                     storage.insert(storage.end(), block.begin(), block.end());
-                   });
+  storage = testing::RawDeflate(text);
   SiteEntry entry;
   entry.stored_name = "page.html";
   entry.method = zip_format::kMethodDeflated;
-  entry.crc = static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+  entry.crc = testing::CrcOf(text);
   entry.size = text.size();
   entry.data = storage;
   return entry;

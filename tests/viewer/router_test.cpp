@@ -3,7 +3,6 @@
 #include "viewer/router.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <fstream>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "archive/zip_crypt.h"
 #include "tests/viewer/viewer_test_site.h"
+#include "tests/viewer/zlib_check.h"
 #include "viewer/entry_data.h"
 #include "viewer/name_lookup.h"
 
@@ -24,20 +24,6 @@ const std::string kToken(64, 'a');
 const std::string kCookie = "qv-8080=" + kToken;
 constexpr int64_t kNow = 1'700'000'000;
 constexpr int64_t kDay = 86400;
-
-std::optional<std::string> Gunzip(const std::string& member) {
-  z_stream stream{};
-  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return std::nullopt;
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(member.data()));
-  stream.avail_in = static_cast<uInt>(member.size());
-  std::string out(1 << 20, '\0');
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  const int status = inflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  inflateEnd(&stream);
-  return status == Z_STREAM_END ? std::optional(out) : std::nullopt;
-}
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -73,7 +59,8 @@ class RouterTest : public testing::ViewerSiteTest {
 
   // The file a reply carries, unpacked when it is gzip.
   static std::string Content(const Reply& reply) {
-    if (reply.Header("Content-Encoding") == "gzip") return Gunzip(reply.BodyText()).value_or("?");
+    if (reply.Header("Content-Encoding") == "gzip")
+      return testing::Gunzip(reply.BodyText()).value_or("?");
     return reply.BodyText();
   }
 

@@ -20,33 +20,30 @@ using testing::WriteFileBytes;
 
 class SiteArchiveTest : public testing::ViewerSiteTest {
  protected:
-  // Where an entry's local header starts in a compiled site.
-  int64_t LocalHeaderOf(const std::string& path, const std::string& name) {
+  // The central header of an entry of a compiled site.
+  TZipHeaderInfo HeaderOf(const std::string& path, const std::string& name) {
     TZipReader reader;
     reader.SetZipName(path);
     reader.OpenArchive();
     for (int i = 0; i < reader.EntryCount(); ++i) {
-      if (reader.Entry(i).StoredName() == name) return reader.Entry(i).LocalHeaderOffset;
+      if (reader.Entry(i).StoredName() == name) return reader.Entry(i);
     }
     ADD_FAILURE() << "no entry " << name;
-    return 0;
+    return {};
+  }
+
+  // Where an entry's local header starts in a compiled site.
+  int64_t LocalHeaderOf(const std::string& path, const std::string& name) {
+    return HeaderOf(path, name).LocalHeaderOffset;
   }
 
   // Where an entry's data ends in a compiled site.
   size_t DataEndOf(const std::string& path, const std::string& name) {
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
-    TZipReader reader;
-    reader.SetZipName(path);
-    reader.OpenArchive();
-    for (int i = 0; i < reader.EntryCount(); ++i) {
-      const TZipHeaderInfo& entry = reader.Entry(i);
-      if (entry.StoredName() != name) continue;
-      const auto local = static_cast<size_t>(entry.LocalHeaderOffset);
-      return local + 30 + GetU16(&bytes[local + 26]) + GetU16(&bytes[local + 28]) +
-             static_cast<size_t>(entry.CompressedSize);
-    }
-    ADD_FAILURE() << "no entry " << name;
-    return 0;
+    const TZipHeaderInfo entry = HeaderOf(path, name);
+    const auto local = static_cast<size_t>(entry.LocalHeaderOffset);
+    return local + zip_format::kLocalHeaderSize + GetU16(&bytes[local + 26]) +
+           GetU16(&bytes[local + 28]) + static_cast<size_t>(entry.CompressedSize);
   }
 };
 

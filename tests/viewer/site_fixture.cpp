@@ -9,9 +9,9 @@
 #include "archive/stored_name.h"
 #include "archive/zip_writer.h"
 #include "media/avi_writer.h"
-#include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/memory_stream.h"
+#include "tests/support/file_bytes.h"
 
 namespace quorvex::testing {
 namespace {
@@ -50,15 +50,6 @@ std::string LinesOf(const std::vector<std::pair<std::string, std::string>>& pair
     text += "\r\n";
   }
   return text;
-}
-
-std::vector<uint8_t> ReadWhole(const fs::path& path) {
-  FileStream file(path.string(), FileStream::Mode::kRead);
-  std::vector<uint8_t> data(static_cast<size_t>(file.Size()));
-  if (file.Read(data.data(), data.size()) != data.size()) {
-    throw std::runtime_error("cannot read " + path.string());
-  }
-  return data;
 }
 
 void AddMemoryEntry(TZipWriter& writer, const std::string& name, std::string_view bytes,
@@ -129,7 +120,7 @@ void BuildTestSite(const TestSite& site) {
   writer.SetZipName(archive);
 
   AddMemoryEntry(writer, "WebPrefs", LinesOf(site.webprefs, true), site.site_password);
-  const std::vector<uint8_t> avi = site.avi ? ReadWhole(*site.avi) : DefaultTestAnimation();
+  const std::vector<uint8_t> avi = site.avi ? ReadFileBytes(*site.avi) : DefaultTestAnimation();
   AddMemoryEntry(writer, "def.avi",
                  std::string_view(reinterpret_cast<const char*>(avi.data()), avi.size()), "");
   AddMemoryEntry(writer, "Pages", LinesOf(site.protect, false), "");

@@ -3,7 +3,6 @@
 #include "tests/viewer/viewer_process.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "tests/viewer/viewer_test_site.h"
+#include "tests/viewer/zlib_check.h"
 
 namespace quorvex::testing {
 namespace {
@@ -29,20 +29,6 @@ std::string ReadText(const std::filesystem::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::string Gunzip(const std::string& member) {
-  z_stream stream{};
-  inflateInit2(&stream, 16 + MAX_WBITS);
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(member.data()));
-  stream.avail_in = static_cast<uInt>(member.size());
-  std::string out(1 << 20, '\0');
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  const int status = inflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  inflateEnd(&stream);
-  return status == Z_STREAM_END ? out : "<not gzip>";
 }
 
 class ViewerProcessTest : public ViewerSiteTest {
