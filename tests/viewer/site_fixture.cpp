@@ -129,8 +129,12 @@ void BuildTestSite(const TestSite& site) {
   writer.SetRelativePaths(true);
   writer.SetRootDir(root);
   writer.FilesList = {root + "/*"};
+  // With a whole-site password every file of the site is encrypted with it.
+  writer.Password = site.site_password;
   writer.AddFiles();
-  // Each protected page again, encrypted: it replaces its plain entry in place.
+  writer.Password.clear();
+  // Each protected page again, encrypted with its own password: it replaces
+  // its entry in place.
   for (const auto& [page, password] : site.protect) {
     writer.Password = password;
     writer.FilesList = {(fs::path(root) / page).lexically_normal().string()};

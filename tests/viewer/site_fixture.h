@@ -18,7 +18,8 @@ struct TestSite {
   std::filesystem::path out;     // the executable to write
   // "WebPrefs" lines in this order; written as KEY=VALUE CR LF.
   std::vector<std::pair<std::string, std::string>> webprefs;
-  // Encrypts "WebPrefs" when not empty.
+  // When not empty, encrypts "WebPrefs" and every file of the site with it
+  // (a protected page with its own password instead).
   std::string site_password;
   // Pages relative to `site` ("/" separators) and their passwords.
   std::vector<std::pair<std::string, std::string>> protect;

@@ -50,10 +50,11 @@ TEST_F(SiteFixtureTest, EntriesInTheCompilesOrder) {
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
             (std::vector<std::string>{"WebPrefs", "def.avi", "Pages"}));
   EXPECT_EQ(reader.EntryCount(), 8);
+  // A whole-site password encrypts every file of the site, not "def.avi" or
+  // "Pages".
   for (int i = 0; i < reader.EntryCount(); ++i) {
     const TZipHeaderInfo& entry = reader.Entry(i);
-    const bool encrypted =
-        entry.StoredName() == "WebPrefs" || entry.StoredName() == "sub\\Secret.html";
+    const bool encrypted = entry.StoredName() != "def.avi" && entry.StoredName() != "Pages";
     EXPECT_EQ(entry.Encrypted(), encrypted) << entry.StoredName();
   }
 
@@ -63,8 +64,24 @@ TEST_F(SiteFixtureTest, EntriesInTheCompilesOrder) {
             "AllowPrint=0\r\nAllowHome=1\r\nAllowMenu=0\r\nAllowSource=1\r\nAllowMail=0\r\n");
   EXPECT_EQ(Extract(path, "Pages").second, "sub\\Secret.html\r\n");
   EXPECT_EQ(Extract(path, "sub\\Secret.html", "open sesame").second, kSecret);
-  EXPECT_EQ(Extract(path, "index.html").second, kIndex);
+  EXPECT_EQ(Extract(path, "sub\\Secret.html", kSitePassword).first, 0);
+  EXPECT_EQ(Extract(path, "index.html").first, 0);
+  EXPECT_EQ(Extract(path, "index.html", kSitePassword).second, kIndex);
+  EXPECT_EQ(Extract(path, "img\\logo.png", kSitePassword).second.substr(0, 4), "\x89PNG");
   EXPECT_EQ(Extract(path, "def.avi").second.substr(0, 4), "RIFF");
+}
+
+TEST_F(SiteFixtureTest, WithoutSitePasswordOnlyProtectedPagesAreEncrypted) {
+  const std::string path = Build(Site());
+  SetArchiveSignatures(ProjectSignatures);
+  TZipReader reader;
+  reader.SetZipName(path);
+  reader.OpenArchive();
+  for (int i = 0; i < reader.EntryCount(); ++i) {
+    const TZipHeaderInfo& entry = reader.Entry(i);
+    EXPECT_EQ(entry.Encrypted(), entry.StoredName() == "sub\\Secret.html") << entry.StoredName();
+  }
+  EXPECT_EQ(Extract(path, "index.html").second, kIndex);
 }
 
 TEST_F(SiteFixtureTest, CommandLineToolReportsFailuresOnOneLine) {
