@@ -81,6 +81,48 @@ std::optional<std::string> UnlockedBytes(const SiteEntry& entry, std::string_vie
   return Collect(entry, data);
 }
 
+PasswordCheck CheckPassword(const SiteEntry& entry, std::string_view password) {
+  if (!entry.Encrypted() || entry.data.size() < kEncryptionHeaderSize) {
+    return PasswordCheck::kWrongPassword;
+  }
+  ZipCipher cipher(password);
+  std::array<uint8_t, kEncryptionHeaderSize> header;
+  std::copy_n(entry.data.begin(), kEncryptionHeaderSize, header.begin());
+  const uint8_t check = EncryptionCheckByte(entry.flags, entry.crc, entry.dos_date_time);
+  if (!CheckEncryptionHeader(cipher, header, check)) return PasswordCheck::kWrongPassword;
+  // Decrypted and unpacked block by block: only the CRC is kept.
+  std::span<const uint8_t> rest = entry.data.subspan(kEncryptionHeaderSize);
+  std::vector<uint8_t> block;
+  uint32_t crc = 0;
+  uint64_t produced = 0;
+  bool too_long = false;
+  const auto count = [&](std::span<const uint8_t> bytes) {
+    produced += bytes.size();
+    if (produced > entry.size) {
+      too_long = true;
+      return;
+    }
+    crc = Crc32(crc, bytes);
+  };
+  Inflater inflater;
+  Inflater::Status status = Inflater::Status::kNeedInput;
+  while (!rest.empty() && status != Inflater::Status::kEnd) {
+    const size_t piece = std::min<size_t>(rest.size(), 64 * 1024);
+    block.assign(rest.begin(), rest.begin() + piece);
+    rest = rest.subspan(piece);
+    cipher.Decrypt(block);
+    if (entry.Deflated()) {
+      status = inflater.Inflate(block, count);
+      if (status == Inflater::Status::kBadData) return PasswordCheck::kDamaged;
+    } else {
+      count(block);
+    }
+  }
+  const bool complete = !too_long && produced == entry.size &&
+                        (!entry.Deflated() || status == Inflater::Status::kEnd);
+  return complete && crc == entry.crc ? PasswordCheck::kOpens : PasswordCheck::kDamaged;
+}
+
 bool DataIsIntact(const SiteEntry& entry) {
   if (entry.Encrypted()) return false;
   uint32_t crc = 0;

@@ -18,6 +18,17 @@ std::optional<std::string> PlainBytes(const SiteEntry& entry);
 // header's check byte and then the CRC of the whole file both match.
 std::optional<std::string> UnlockedBytes(const SiteEntry& entry, std::string_view password);
 
+// What a password does to an encrypted entry.
+enum class PasswordCheck {
+  kOpens,          // the file decrypts and unpacks to its size and CRC
+  kWrongPassword,  // the encryption header's check byte does not match
+  kDamaged,        // the check byte matches but the data does not open
+};
+
+// Tries `password` on an encrypted entry without keeping the file; an
+// unencrypted entry counts as kWrongPassword.
+PasswordCheck CheckPassword(const SiteEntry& entry, std::string_view password);
+
 // True when an unencrypted entry's data unpacks to its size and CRC; nothing
 // is kept.
 bool DataIsIntact(const SiteEntry& entry);

@@ -28,6 +28,8 @@ struct Reply {
   // `owner` or the site's mapping keeps alive.
   std::vector<std::string_view> body;
   std::shared_ptr<const void> owner;
+  // The server closes the connection once this reply is written.
+  bool close = false;
 
   void AddHeader(std::string name, std::string value) {
     headers.emplace_back(std::move(name), std::move(value));

@@ -66,7 +66,7 @@ class Session : public std::enable_shared_from_this<Session> {
     request.body = message.body();
     reply_ = handler_(request);
 
-    keep_alive_ = message.keep_alive();
+    keep_alive_ = message.keep_alive() && !reply_.close;
     head_ = {};
     head_.version(message.version());
     head_.result(static_cast<unsigned>(reply_.status));

@@ -6,6 +6,7 @@
 #include "media/avi_reader.h"
 #include "viewer/animated_png.h"
 #include "viewer/content_types.h"
+#include "viewer/entry_data.h"
 #include "viewer/expiry_store.h"
 #include "viewer/gzip_frame.h"
 #include "viewer/name_lookup.h"
@@ -167,7 +168,7 @@ Reply Router::SiteFile(const Request& request, std::string_view path) {
   if (entry == nullptr) return NotFound();
   if (entry->is_protected) return ProtectedPage(request, *entry);
   if (request.method == "POST") return Redirect(request.target);
-  return StoredFile(request, *entry);
+  return StoredFile(request, *entry, std::nullopt);
 }
 
 Reply Router::ProtectedPage(const Request& request, const SiteEntry& page) {
@@ -189,7 +190,17 @@ Reply Router::ProtectedPage(const Request& request, const SiteEntry& page) {
   return reply;
 }
 
-Reply Router::StoredFile(const Request& request, const SiteEntry& entry) {
+Reply Router::StoredFile(const Request& request, const SiteEntry& entry,
+                         std::optional<std::string_view> password) {
+  if (password) {
+    std::optional<std::string> file = UnlockedBytes(entry, *password);
+    if (!file) return DamagedPage();
+    Reply reply = EmptyReply(200);
+    reply.AddHeader("Content-Type", std::string(ContentTypeFor(entry.stored_name)));
+    reply.AddHeader("X-Content-Type-Options", "nosniff");
+    reply.SetBody(std::move(*file));
+    return reply;
+  }
   if (!site_.Intact(entry)) return DamagedPage();
   Reply reply;
   reply.AddHeader("Content-Type", std::string(ContentTypeFor(entry.stored_name)));

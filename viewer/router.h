@@ -43,7 +43,10 @@ class Router {
   Reply HandleAdmitted(const Request& request, std::string_view path);
   Reply SiteFile(const Request& request, std::string_view path);
   Reply ProtectedPage(const Request& request, const SiteEntry& page);
-  Reply StoredFile(const Request& request, const SiteEntry& entry);
+  // Serves a site file: as stored without `password`, else decrypted with it
+  // (already checked by the caller). Damaged data is never served.
+  Reply StoredFile(const Request& request, const SiteEntry& entry,
+                   std::optional<std::string_view> password);
   Reply ToolbarPage(const SiteSettings& settings);
   Reply Animation();
   // Encodes "def.avi" as an animated PNG once, on first use.
