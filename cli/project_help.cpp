@@ -88,7 +88,7 @@ const ProjectCommandHelp kProtectHelp = {
         "within the web directory (WebDir), which every page does while the project\n"
         "has none. The page need not exist yet. A page protected already, in any\n"
         "letter case, takes the new password and keeps its first spelling. The\n"
-        "password may not be empty.\n",
+        "password may not be empty, made only of blanks or longer than 1024 bytes.\n",
     .reads_password = true,
 };
 
@@ -108,9 +108,10 @@ const ProjectCommandHelp kSitePasswordHelp = {
     .synopsis = "PROJECT.qvx [--off] [--password-file FILE]",
     .summary = "set or remove the password of the whole site",
     .description =
-        "Protects the whole site with a password, which may not be empty: sets\n"
-        "WebPassword to it and EncryptWholeSite to 1, and saves the project. Pages\n"
-        "protected on their own keep their passwords.\n",
+        "Protects the whole site with a password, which may not be empty, made only\n"
+        "of blanks or longer than 1024 bytes: sets WebPassword to it and\n"
+        "EncryptWholeSite to 1, and saves the project. Pages protected on their own\n"
+        "keep their passwords.\n",
     .options =
         "  --off                 remove the password of the whole site instead: sets\n"
         "                        EncryptWholeSite to 0 and removes WebPassword\n",

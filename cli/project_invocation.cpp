@@ -9,6 +9,7 @@
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/terminal_echo.h"
+#include "project/password_rules.h"
 
 namespace quorvex {
 
@@ -37,7 +38,8 @@ std::string ProjectInvocation::ReadPassword() const {
     if (no_echo && no_echo->Active()) std::cerr << "\n";
     if (password.ends_with('\r')) password.pop_back();
   }
-  if (!IsOneLine(password)) throw std::runtime_error("The password must be one line of text");
+  if (password.empty()) return password;
+  if (const auto problem = PasswordProblem(password)) throw std::runtime_error(*problem);
   return password;
 }
 

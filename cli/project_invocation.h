@@ -33,7 +33,8 @@ struct ProjectInvocation {
   void CheckProtectedPages() const;
   // The password in the first line of --password-file, which must not be
   // empty; without that option, the first line of `in`, which may be. Either
-  // without its line end. Throws when the password is not one line.
+  // without its line end. Throws when a password that is not empty breaks the
+  // rule for stored passwords (project/password_rules.h).
   std::string ReadPassword() const;
 };
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "project/password_rules.h"
 #include "tests/cli/project_fixture.h"
 
 namespace quorvex {
@@ -238,7 +239,7 @@ TEST_F(ProjectCliTest, ProtectReadsOneLineOfPasswordFromAFileOrStandardInput) {
       {"CR inside",
        {},
        std::string(kNewPassword) + "\rx\n",
-       "The password must be one line of text"},
+       "A password cannot hold a line break."},
       {"missing file",
        {"--password-file", PathOf("none")},
        "",
@@ -260,6 +261,60 @@ TEST_F(ProjectCliTest, ProtectReadsOneLineOfPasswordFromAFileOrStandardInput) {
       EXPECT_EQ(run.status, kExitFailure);
       EXPECT_EQ(run.err, "quorvexc: " + c.err + "\n");
       EXPECT_EQ(model.PagesForPasswords.Count(), 1);
+    }
+  }
+}
+
+TEST_F(ProjectCliTest, PasswordCommandsStoreOnlyPasswordsThatKeepThePasswordRule) {
+  const std::string longest(kMaxPasswordBytes, 'p');
+  const std::string blank_file = WriteFile("blank", " \t \r\nsecond line\n");
+  const std::string long_file = WriteFile("long", longest + "q\n");
+  const std::string longest_file = WriteFile("longest", longest + "\r\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string input;
+    std::string err;  // "" when the password is stored
+  };
+  const Case cases[] = {
+      {"blanks", {}, "   \n", "A password cannot be made only of blanks."},
+      {"tabs and spaces", {}, "\t \t\r\n", "A password cannot be made only of blanks."},
+      {"blanks in a file",
+       {"--password-file", blank_file},
+       "",
+       "A password cannot be made only of blanks."},
+      {"CR inside", {}, "pass\rword\n", "A password cannot hold a line break."},
+      {"one byte too long", {}, longest + "q\n", "A password can be at most 1024 bytes long."},
+      {"too long in a file",
+       {"--password-file", long_file},
+       "",
+       "A password can be at most 1024 bytes long."},
+      {"longest", {}, longest + "\n", ""},
+      {"longest in a file", {"--password-file", longest_file}, "", ""},
+  };
+  for (const char* command : {"protect", "site-password"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(command) + ": " + c.name);
+      MakeSiteProject();
+      const std::string before = ReadFile("p.qvx");
+      std::vector<std::string> args = {command, Project()};
+      if (command == std::string("protect")) args.push_back(Site() + "/a.htm");
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      const Result run = Run(args, c.input);
+      EXPECT_EQ(run.out, "");
+      if (!c.err.empty()) {
+        EXPECT_EQ(run.status, kExitFailure);
+        EXPECT_EQ(run.err, "quorvexc: " + c.err + "\n");
+        EXPECT_EQ(ReadFile("p.qvx"), before);
+        continue;
+      }
+      EXPECT_EQ(run.status, kExitOk) << run.err;
+      const ProjectModel model = OpenProject(Project());
+      if (command == std::string("protect")) {
+        EXPECT_EQ(LinesOf(model.PagePasswords), (std::vector<std::string>{kPagePassword, longest}));
+      } else {
+        EXPECT_EQ(model.PrefsList.Value(kWebPassword), longest);
+      }
     }
   }
 }
