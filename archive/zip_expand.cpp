@@ -10,7 +10,12 @@
 #include "platform/file_system.h"
 
 namespace quorvex {
-namespace {}  // namespace
+namespace {
+
+// Whether `path` names something on disk, a link that leads nowhere included.
+bool PathExists(const std::string& path) { return StatPath(path) || IsSymbolicLink(path); }
+
+}  // namespace
 
 bool TZipWriter::Excluded(const std::string& path) const {
   const std::string stored_path = AsciiLowered(StoredFormOfPath(path));
@@ -44,11 +49,13 @@ void TZipWriter::ExpandFileList() {
       expanded.push_back(name);
       continue;
     }
-    if (HasWildcards(name)) {
+    const std::string path = name.find('/') == std::string::npos ? RootDir() + name : name;
+    // Linux names may hold the wildcard characters: a name that exists is
+    // that file, and only one that names nothing is a pattern.
+    if (HasWildcards(name) && !PathExists(path)) {
       patterns.push_back(name);
       continue;
     }
-    const std::string path = name.find('/') == std::string::npos ? RootDir() + name : name;
     if (Excluded(path)) continue;
     const std::optional<FileStatus> status = StatPath(path);
     if (!status && !IsSymbolicLink(path)) {
@@ -74,7 +81,9 @@ void TZipWriter::ExpandFileList() {
     // Files found from the current directory are named without "./".
     const bool from_current = start.empty();
     if (from_current) start = "./";
-    if (HasWildcards(start) || !DirectoryExists(start)) continue;
+    // A start directory with wildcard characters in its name is walked when it
+    // exists; otherwise it names no directory and the pattern adds nothing.
+    if (!DirectoryExists(start)) continue;
 
     TDirSearch walk(start, recurse, mask);
     for (;;) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
 
 #include "archive/zip_errors.h"
 #include "platform/file_system.h"
@@ -90,6 +91,60 @@ TEST_F(ZipTreeTest, MasksPrefixesAndRecursion) {
     EXPECT_EQ(SortedNames("m.web"), c.names) << c.what;
     std::filesystem::remove(PathOf("m.web"));
   }
+}
+
+TEST_F(ZipTreeTest, NamesHoldingWildcardCharactersAreFilesWhenTheyExist) {
+  WriteFile("site/p<1>.htm", "angle brackets");
+  WriteFile("site/p1.htm", "plain");
+  WriteFile("site/faq?.htm", "question mark");
+  WriteFile("site/faqA.htm", "letter");
+  WriteFile("site/my<site>/inner.htm", "inner");
+  WriteFile("site/my<site>/deeper/d.htm", "deeper");
+  WriteFile("site/mys/other.htm", "other");
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    std::vector<std::string> stored;
+  };
+  const std::string site = PathOf("site");
+  const Case cases[] = {
+      {"an existing name with a set", {site + "/p<1>.htm"}, {"p<1>.htm"}},
+      {"the same without a directory part", {"p<1>.htm"}, {"p<1>.htm"}},
+      {"an existing name with a question mark", {site + "/faq?.htm"}, {"faq?.htm"}},
+      {"a name that exists as no file is a pattern", {site + "/p<0-9>.htm"}, {"p1.htm"}},
+      {"a pattern may reach names with wildcard characters",
+       {site + "/faq*.htm"},
+       {"faq?.htm", "faqA.htm"}},
+      {"a start directory whose name holds wildcard characters",
+       {site + "/my<site>/*.htm"},
+       {"my<site>\\deeper\\d.htm", "my<site>\\inner.htm"}},
+      {"one that does not exist adds nothing", {site + "/my<x>/*.htm"}, {}},
+  };
+  for (const Case& c : cases) {
+    TZipWriter writer;
+    SetUpSiteWriter(writer, "w.web");
+    writer.FilesList = c.names;
+    std::vector<std::string> missing;
+    writer.OnNoSuchFile = [&](TZipWriter&, const std::string& name) { missing.push_back(name); };
+    writer.AddFiles();
+    EXPECT_EQ(SortedNames("w.web"), c.stored) << c.what;
+    EXPECT_TRUE(missing.empty()) << c.what;
+    std::filesystem::remove(PathOf("w.web"));
+  }
+  // Each entry holds the file its name gives, not one that the name would
+  // match as a pattern (the sizes tell them apart).
+  TZipWriter writer;
+  SetUpSiteWriter(writer, "p.web");
+  writer.FilesList = {site + "/p<1>.htm", site + "/faq?.htm"};
+  ASSERT_EQ(writer.AddFiles(), 2);
+  TZipReader reader;
+  reader.SetZipName(PathOf("p.web"));
+  reader.OpenArchive();
+  std::map<std::string, int64_t> sizes;
+  for (int i = 0; i < reader.EntryCount(); ++i) {
+    sizes[reader.Entry(i).StoredName()] = reader.Entry(i).UncompressedSize;
+  }
+  EXPECT_EQ(sizes, (std::map<std::string, int64_t>{{"faq?.htm", 13}, {"p<1>.htm", 14}}));
 }
 
 TEST_F(ZipTreeTest, ExcludeListLeavesFilesOut) {
