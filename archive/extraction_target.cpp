@@ -29,7 +29,6 @@ std::optional<std::string> ExtractionDirectory(std::string_view dest_dir,
       AsciiEqualIgnoreCase(d.substr(0, root_dir.size()), root_dir)) {
     d.remove_prefix(root_dir.size());
   }
-  if (d.size() >= 2 && d[1] == ':') d.remove_prefix(2);  // a drive
   while (!d.empty() && d.front() == '\\') d.remove_prefix(1);
   // Rebuild the directory one component at a time; ".." would climb out.
   size_t start = 0;

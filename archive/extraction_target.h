@@ -10,7 +10,8 @@ namespace quorvex {
 // trailing "/"; empty stands for the root). With `recreate_dirs` the entry's
 // stored directory part `directory` ("\" separators) is rebuilt below
 // dest_dir, less a leading `root_dir` (compared ignoring case) and less any
-// drive or leading "\"; without it the file lands in dest_dir itself.
+// leading "\" (a name such as "a:" is a folder name, not a drive); without it
+// the file lands in dest_dir itself.
 // Returns none when the path would leave dest_dir (a ".." component) or the
 // file name is unusable ("", "." or "..").
 std::optional<std::string> ExtractionTarget(std::string_view dest_dir, std::string_view directory,

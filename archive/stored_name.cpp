@@ -34,22 +34,6 @@ std::string StoredFormOfPath(std::string_view path) {
   return stored;
 }
 
-namespace {
-
-// Removes a leading drive ("C:") or server and share ("\\server\share").
-std::string_view WithoutVolume(std::string_view d) {
-  if (d.size() >= 2 && d[1] == ':') return d.substr(2);
-  if (d.starts_with("\\\\")) {
-    const size_t share = d.find(kStoredSeparator, 2);
-    if (share == std::string_view::npos) return {};
-    const size_t after_share = d.find(kStoredSeparator, share + 1);
-    return after_share == std::string_view::npos ? std::string_view() : d.substr(after_share);
-  }
-  return d;
-}
-
-}  // namespace
-
 StoredNameParts StoredNameFor(std::string_view path, const StoredNameRule& rule) {
   const size_t last = path.rfind(kStoredSeparator);
   StoredNameParts parts;
@@ -57,7 +41,6 @@ StoredNameParts StoredNameFor(std::string_view path, const StoredNameRule& rule)
   if (!rule.store_paths) return parts;
 
   std::string d(last == std::string_view::npos ? std::string_view() : path.substr(0, last));
-  if (d.size() == 2 && d[1] == ':') d += kStoredSeparator;  // keep a drive root's "\"
   d += kStoredSeparator;
   if (d.ends_with("\\\\")) d.pop_back();
 
@@ -65,14 +48,24 @@ StoredNameParts StoredNameFor(std::string_view path, const StoredNameRule& rule)
       AsciiEqualIgnoreCase(std::string_view(d).substr(0, rule.root_dir.size()), rule.root_dir)) {
     d.erase(0, rule.root_dir.size());
   }
-  if (!rule.store_volumes && !d.empty()) {
-    std::string_view rest = WithoutVolume(d);
-    if (!rest.empty() && rest.front() == kStoredSeparator) rest.remove_prefix(1);
-    d = std::string(rest);
-  }
-  if (!d.empty() && d.back() != kStoredSeparator) d += kStoredSeparator;
+  // A native path has no drive or server to remove: only its leading "\".
+  if (!rule.store_volumes && !d.empty() && d.front() == kStoredSeparator) d.erase(0, 1);
   parts.directory = std::move(d);
   return parts;
+}
+
+bool KeepsNativeNames(std::string_view native_path, const StoredNameParts& parts) {
+  const size_t last = native_path.rfind('/');
+  const std::string_view file_name =
+      last == std::string_view::npos ? native_path : native_path.substr(last + 1);
+  if (file_name.find(kStoredSeparator) != std::string_view::npos) return false;
+  // The directory part is the end of the path's directory (a doubled "/" at
+  // its end counting once), or a lone "\" made up for a path without one.
+  std::string_view directory =
+      last == std::string_view::npos ? std::string_view() : native_path.substr(0, last + 1);
+  if (directory.ends_with("//")) directory.remove_suffix(1);
+  const size_t kept = std::min(parts.directory.size(), directory.size());
+  return directory.substr(directory.size() - kept).find(kStoredSeparator) == std::string_view::npos;
 }
 
 }  // namespace quorvex

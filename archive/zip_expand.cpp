@@ -5,6 +5,7 @@
 
 #include "archive/ascii.h"
 #include "archive/dir_search.h"
+#include "archive/stored_name.h"
 #include "archive/wildcard.h"
 #include "archive/zip_writer.h"
 #include "platform/file_system.h"
@@ -27,6 +28,13 @@ bool TZipWriter::Excluded(const std::string& path) const {
   });
 }
 
+bool TZipWriter::Storable(const std::string& path) {
+  if (KeepsNativeNames(path, StoredNameFor(StoredFormOfPath(path), NameRule()))) return true;
+  bool retry = false;
+  if (OnSkippingFile) OnSkippingFile(*this, kSkipUnstorableName, path, -1, retry);
+  return false;
+}
+
 void TZipWriter::ExpandFileList() {
   // With zaFreshen only files that already have an entry are taken.
   std::optional<TSortedZip> existing_by_name;
@@ -46,7 +54,7 @@ void TZipWriter::ExpandFileList() {
   std::vector<std::string> patterns;
   for (const std::string& name : FilesList) {
     if (name.ends_with('/')) {  // a directory entry
-      expanded.push_back(name);
+      if (Storable(name)) expanded.push_back(name);
       continue;
     }
     const std::string path = name.find('/') == std::string::npos ? RootDir() + name : name;
@@ -62,7 +70,7 @@ void TZipWriter::ExpandFileList() {
       if (OnNoSuchFile) OnNoSuchFile(*this, name);
       continue;
     }
-    if (!fresh_enough(path)) continue;
+    if (!Storable(path) || !fresh_enough(path)) continue;
     expanded.push_back(path);
     if (status && status->is_regular) total_bytes_ += static_cast<uint64_t>(status->size);
   }
@@ -92,12 +100,12 @@ void TZipWriter::ExpandFileList() {
       if (path.empty()) break;
       if (from_current) path.erase(0, 2);
       if (path.ends_with('/')) {
-        if (recurse && AddDirEntriesOnRecurse) expanded.push_back(path);
+        if (recurse && AddDirEntriesOnRecurse && Storable(path)) expanded.push_back(path);
         continue;
       }
       if (Excluded(path)) continue;
       if (path == ZipName() || SameFile(path, ZipName())) continue;  // never into itself
-      if (!fresh_enough(path)) continue;
+      if (!Storable(path) || !fresh_enough(path)) continue;
       expanded.push_back(path);
       total_bytes_ += static_cast<uint64_t>(size);
     }

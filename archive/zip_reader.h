@@ -29,6 +29,10 @@ inline constexpr int kSkipWrongPassword = 0;
 inline constexpr int kSkipTargetExists = 1;      // reader; the writer: a duplicate name
 inline constexpr int kSkipSourceUnreadable = 2;  // writer
 inline constexpr int kSkipCannotCreate = 3;
+// Writer: a file or folder name of the path holds a "\", which a stored name
+// would read as a directory separator; the file is not added under a name
+// that is not its own.
+inline constexpr int kSkipUnstorableName = 4;
 
 // The archive reader: opens an archive file of the signature set in force,
 // reads its directory (kept while the file's modification time is unchanged)

@@ -119,6 +119,9 @@ class TZipWriter : public TZipReader {
   void FinishArchive(Run& run);
   void ExpandFileList();
   bool Excluded(const std::string& path) const;
+  // False, after OnSkippingFile with kSkipUnstorableName, when the stored
+  // name of `path` would split one of its names at a "\".
+  bool Storable(const std::string& path);
   StoredNameRule NameRule() const;
   std::string StoredNameOf(const std::string& name, RunMode mode) const;
   void HandleExistingEntries(Run& run);

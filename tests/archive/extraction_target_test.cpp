@@ -24,7 +24,7 @@ TEST(ExtractionTargetTest, BuildsThePathUnderTheDestination) {
       {"root dir equal to the part", "/w", "site\\", "a.gif", true, "site\\", "/w/a.gif"},
       {"root dir not a prefix", "/w", "other\\", "a.gif", true, "site\\", "/w/other/a.gif"},
       {"leading backslash", "/w", "\\abs\\", "a", true, "", "/w/abs/a"},
-      {"drive", "/w", "C:\\abs\\", "a", true, "", "/w/abs/a"},
+      {"a folder named like a drive", "/w", "C:\\abs\\", "a", true, "", "/w/C:/abs/a"},
       {"empty destination is the root", "", "img\\", "a", true, "", "/img/a"},
       {"dot components dropped", "/w", ".\\img\\.\\", "a", true, "", "/w/img/a"},
       {"name with dots is a name", "/w", "", "..hidden", true, "", "/w/..hidden"},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace quorvex {
 namespace {
 
@@ -41,12 +44,16 @@ TEST(StoredNameTest, RuleNamesFilesRelativeToTheRoot) {
       {"C:\\Site\\index.htm", &relative, "", "index.htm"},
       {"C:\\Site\\img\\a.gif", &relative, "img\\", "a.gif"},
       {"c:\\site\\IMG\\a.gif", &relative, "IMG\\", "a.gif"},
-      {"D:\\Other\\x.htm", &relative, "Other\\", "x.htm"},
+      // Paths are native: "D:" and "\\server" are names like any other.
+      {"D:\\Other\\x.htm", &relative, "D:\\Other\\", "x.htm"},
       {"C:\\Site\\img\\", &relative, "img\\", ""},
-      {"C:\\Site2\\x.htm", &relative, "Site2\\", "x.htm"},
-      {"C:\\x.htm", &absolute, "", "x.htm"},
+      {"C:\\Site2\\x.htm", &relative, "C:\\Site2\\", "x.htm"},
+      {"C:\\x.htm", &absolute, "C:\\", "x.htm"},
       {"C:\\dir\\x.htm", &volumes, "C:\\dir\\", "x.htm"},
-      {"\\\\server\\share\\dir\\x.htm", &absolute, "dir\\", "x.htm"},
+      {"\\\\server\\share\\dir\\x.htm", &absolute, "\\server\\share\\dir\\", "x.htm"},
+      {"\\home\\u\\site\\a:\\b.htm", &linux_root, "a:\\", "b.htm"},
+      {"\\srv\\x.htm", &volumes, "\\srv\\", "x.htm"},
+      {"\\srv\\\\x.htm", &absolute, "srv\\", "x.htm"},
       {"C:\\dir\\x.htm", &flat, "", "x.htm"},
       {"\\home\\u\\site\\p.htm", &linux_root, "", "p.htm"},
       {"\\home\\u\\site\\a\\b.htm", &linux_root, "a\\", "b.htm"},
@@ -59,6 +66,31 @@ TEST(StoredNameTest, RuleNamesFilesRelativeToTheRoot) {
     const StoredNameParts parts = StoredNameFor(c.path, *c.rule);
     EXPECT_EQ(parts.directory, c.directory) << c.path;
     EXPECT_EQ(parts.file_name, c.file) << c.path;
+  }
+}
+
+TEST(StoredNameTest, BackslashInsideANativeNameIsNotKept) {
+  const StoredNameRule flat{};
+  const StoredNameRule absolute{.store_paths = true, .root_dir = ""};
+  const StoredNameRule relative{
+      .store_paths = true, .relative_paths = true, .root_dir = "\\srv\\x\\site\\"};
+  struct Case {
+    const char* path;  // native
+    const StoredNameRule* rule;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"/srv/site/p.htm", &absolute, true},          {"/srv/site/x\\y.htm", &flat, false},
+      {"/srv/site/x\\y.htm", &absolute, false},      {"/srv/a\\b/p.htm", &flat, true},
+      {"/srv/a\\b/p.htm", &absolute, false},         {"/srv/x\\site/p.htm", &relative, true},
+      {"/srv/x\\site/a\\b/p.htm", &relative, false}, {"/srv/x\\site/sub/", &relative, true},
+      {"/srv/x\\site/a\\b/", &relative, false},      {"/srv/dir\\//p.htm", &absolute, false},
+      {"/srv/dir//p.htm", &absolute, true},          {"p.htm", &absolute, true},
+  };
+  for (const Case& c : cases) {
+    std::string stored(c.path);
+    std::replace(stored.begin(), stored.end(), '/', '\\');
+    EXPECT_EQ(KeepsNativeNames(c.path, StoredNameFor(stored, *c.rule)), c.kept) << c.path;
   }
 }
 

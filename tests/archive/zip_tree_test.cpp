@@ -147,6 +147,35 @@ TEST_F(ZipTreeTest, NamesHoldingWildcardCharactersAreFilesWhenTheyExist) {
   EXPECT_EQ(sizes, (std::map<std::string, int64_t>{{"faq?.htm", 13}, {"p<1>.htm", 14}}));
 }
 
+TEST_F(ZipTreeTest, FolderNamesLikeDrivesAreKeptAndBackslashNamesPassedOver) {
+  WriteFile("site/a:/b.htm", "in a:");
+  WriteFile("site/b.htm", "top");
+  WriteFile("site/x\\y.htm", "backslash");
+  WriteFile("site/d\\e/f.htm", "under a backslash folder");
+  TZipWriter writer;
+  SetUpSiteWriter(writer, "n.web");
+  writer.FilesList = {PathOf("site") + "/*", PathOf("site/x\\y.htm")};
+  std::vector<std::pair<int, std::string>> skipped;
+  writer.OnSkippingFile = [&](TZipReader&, int reason, const std::string& name, int index, bool&) {
+    EXPECT_EQ(index, -1);
+    skipped.emplace_back(reason, name);
+  };
+  EXPECT_EQ(writer.AddFiles(), 2);
+  EXPECT_EQ(SortedNames("n.web"), (std::vector<std::string>{"a:\\b.htm", "b.htm"}));
+  std::sort(skipped.begin(), skipped.end());
+  EXPECT_EQ(skipped, (std::vector<std::pair<int, std::string>>{
+                         {kSkipUnstorableName, PathOf("site/d\\e/f.htm")},
+                         {kSkipUnstorableName, PathOf("site/x\\y.htm")},
+                         {kSkipUnstorableName, PathOf("site/x\\y.htm")}}));
+
+  // Without a directory part only the file's own name counts.
+  TZipWriter flat;
+  flat.SetZipName(PathOf("flat.web"));
+  flat.FilesList = {PathOf("site/d\\e/f.htm"), PathOf("site/x\\y.htm")};
+  EXPECT_EQ(flat.AddFiles(), 1);
+  EXPECT_EQ(SortedNames("flat.web"), std::vector<std::string>{"f.htm"});
+}
+
 TEST_F(ZipTreeTest, ExcludeListLeavesFilesOut) {
   MakeSite();
   WriteFile("site/private/secret.htm", "secret");
