@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cassert>
 #include <cstring>
@@ -97,6 +98,32 @@ TSearchData::Details TSearchData::LookUp() const {
   return details;
 }
 
+bool TSearchData::IsDirectoryOrAncestor(dev_t device, ino_t inode) const {
+  assert(listing_);
+  // ".." is resolved by the file system, so this climbs the real parents
+  // whatever links led to the directory.
+  int fd = fcntl(dirfd(listing_->dir), F_DUPFD_CLOEXEC, 0);
+  bool found = false;
+  while (fd >= 0) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) break;
+    if (info.st_dev == device && info.st_ino == inode) {
+      found = true;
+      break;
+    }
+    struct stat parent {};
+    if (fstatat(fd, "..", &parent, 0) != 0 ||
+        (parent.st_dev == info.st_dev && parent.st_ino == info.st_ino)) {
+      break;  // the root is its own parent
+    }
+    const int up = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    fd = up;
+  }
+  if (fd >= 0) close(fd);
+  return found;
+}
+
 struct TDirSearch::Level {
   std::unique_ptr<TSearchData> listing;
   dev_t device;
@@ -138,11 +165,15 @@ std::string TDirSearch::NextFile(int64_t& size) {
     }
     const bool enterable = recurse_ && name[0] != '.';
     const bool matches = Matches(name);
-    if (!WorthLookingAt(listing.ListedKind(), enterable, matches)) continue;
+    const Kind listed = listing.ListedKind();
+    if (!WorthLookingAt(listed, enterable, matches)) continue;
     const TSearchData::Details details = listing.LookUp();
     switch (details.kind) {
       case Kind::kDirectory:
-        if (enterable && !OnPath(details.device, details.inode)) {
+        // Only a link (listed as kUnknown) can lead back up the tree.
+        if (enterable && !OnPath(details.device, details.inode) &&
+            (listed == Kind::kDirectory ||
+             !listing.IsDirectoryOrAncestor(details.device, details.inode))) {
           std::string path = listing.Directory() + name + "/";
           levels_.push_back(
               Level{std::make_unique<TSearchData>(path), details.device, details.inode});

@@ -54,6 +54,9 @@ class TSearchData {
   Kind ListedKind() const;
   // Looks the entry up, following links.
   Details LookUp() const;
+  // Whether the directory with this identity is the listing's directory or
+  // one of its ancestors in the file system (its real parents up to "/").
+  bool IsDirectoryOrAncestor(dev_t device, ino_t inode) const;
 
  private:
   std::string directory_;
@@ -69,8 +72,12 @@ class TSearchData {
 // devices are passed over. A link to a file stands for that file; a link to a
 // directory is walked into unless that directory is already on the path being
 // walked, so loops end. A dangling link is returned as a file of size 0, for
-// the caller to report when it cannot open it. Trees of any depth are walked;
-// one directory is held open per level of the path being walked.
+// the caller to report when it cannot open it. A link is never followed into
+// a directory that is on the path being walked or that holds the directory
+// being listed (such as "up -> ../.."), so loops end and the walk does not
+// climb out of its tree; directories are compared by identity (device and
+// inode), not by their paths. Trees of any depth are walked; one directory is
+// held open per level of the path being walked.
 class TDirSearch {
  public:
   // REQUIRES: start_directory names an existing directory (not ""). A

@@ -265,6 +265,20 @@ TEST_F(DirSearchTest, LinksBackUpTheTreeEndTheWalk) {
                 {"g.txt", 1}, {"a/", 0}, {"a/f.txt", 1}, {"a/b/", 0}, {"a/b/h.txt", 1}}));
 }
 
+TEST_F(DirSearchTest, LinksUpOutOfTheStartDirectoryAreNotEntered) {
+  MakeFile("outer/beside.txt");
+  MakeFile("outer/site/page.htm");
+  MakeFile("outer/site/a/f.txt");
+  MakeLink("outer/site/a/up", "../..");         // outer: above the start
+  MakeLink("outer/site/parent", "..");          // outer again
+  MakeLink("outer/site/a/top", Root());         // further up still
+  MakeLink("outer/site/a/site", "../../site");  // the start itself, by another path
+  const std::string start = (dir_ / "outer/site").string();
+  std::vector<std::string> paths = Paths(Walk(start, true, "*"));
+  for (std::string& path : paths) path.erase(0, start.size() + 1);
+  EXPECT_THAT(paths, UnorderedElementsAreArray({"page.htm", "a/", "a/f.txt"}));
+}
+
 TEST_F(DirSearchTest, SiblingsLinkedToEachOtherAreWalkedOnceThroughEachLink) {
   MakeFile("x/xf.txt");
   MakeFile("y/yf.txt");
