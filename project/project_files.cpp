@@ -2,11 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <utility>
 
+#include "archive/ascii.h"
 #include "archive/signatures.h"
+#include "archive/zip_errors.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "project/setting_keys.h"
@@ -26,6 +30,39 @@ std::string ReadWholeFile(const std::string& path) {
     throw FileError("Cannot read " + path + ": the file changed while it was read");
   }
   return bytes;
+}
+
+// Where Open puts the animation and licence of the file it opens until the
+// open project's own are gone, in the working directory.
+constexpr const char* kStagingDirectory = "opening.tmp";
+
+// Removes a directory of this run's own, with what it holds, when it goes.
+class ScopedDirectory {
+ public:
+  explicit ScopedDirectory(std::string path) : path_(std::move(path)) { Remove(); }
+  ScopedDirectory(const ScopedDirectory&) = delete;
+  ScopedDirectory& operator=(const ScopedDirectory&) = delete;
+  ~ScopedDirectory() { Remove(); }
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  void Remove() const {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+
+  std::string path_;
+};
+
+// Why an entry that the directory lists did not extract.
+std::string UnreadableReason(const TZipHeaderInfo& entry) {
+  if (entry.Encrypted()) return "does not read back (it is encrypted)";
+  if (entry.CompressionMethod != zip_format::kMethodStored &&
+      entry.CompressionMethod != zip_format::kMethodDeflated) {
+    return "does not read back (unknown compression method)";
+  }
+  return "does not read back (CRC error)";
 }
 
 // What a project file holds, read whole before anything of the open project
@@ -65,10 +102,71 @@ bool ProjectFiles::SettleUnsavedChanges() {
   }
 }
 
+DamagedProjectError ProjectFiles::Damaged(const char* entry, std::string_view what) const {
+  return DamagedProjectError("The project file " + zip_.ZipName() + " is damaged: its entry \"" +
+                             entry + "\" " + std::string(what));
+}
+
+std::optional<TZipHeaderInfo> ProjectFiles::Find(const char* entry) {
+  std::optional<TZipHeaderInfo> found;
+  for (int i = 0; i < zip_.EntryCount(); ++i) {
+    const TZipHeaderInfo& info = zip_.Entry(i);
+    if (!AsciiEqualIgnoreCase(info.StoredName(), entry)) continue;
+    if (found) throw Damaged(entry, "is stored more than once");
+    found = info;
+  }
+  return found;
+}
+
 std::string ProjectFiles::Read(const char* entry) {
+  const std::optional<TZipHeaderInfo> info = Find(entry);
   scratch_.Clear();
-  zip_.ExtractToStream(&scratch_, entry);
+  if (!info) {
+    // A missing entry reads as nothing. Extracting still raises the reader's
+    // error for a file that is no archive at all, whose directory reads as
+    // empty.
+    zip_.ExtractToStream(&scratch_, entry);
+    return "";
+  }
+  if (info->UncompressedSize > kMaxListEntryBytes) {
+    throw Damaged(entry, "is too large (" + std::to_string(info->UncompressedSize) + " bytes)");
+  }
+  int count = 0;
+  try {
+    count = zip_.ExtractToStream(&scratch_, entry);
+  } catch (const EFatalUnzipError& error) {
+    throw Damaged(entry, std::string("does not read back (") + error.what() + ")");
+  }
+  if (count != 1) throw Damaged(entry, UnreadableReason(*info));
+  if (scratch_.Size() != info->UncompressedSize) {
+    throw Damaged(entry, "does not read back (wrong size)");
+  }
   return std::string(scratch_.Text());
+}
+
+void ProjectFiles::StageFiles(const std::string& staging) {
+  std::vector<std::pair<const char*, TZipHeaderInfo>> present;
+  for (const char* entry : {kAnimationEntry, kLicenceEntry}) {
+    if (std::optional<TZipHeaderInfo> info = Find(entry)) present.emplace_back(entry, *info);
+  }
+  if (present.empty()) return;
+  zip_.SetDestDir(staging);
+  zip_.RecreateDirs = true;
+  zip_.OverwriteMode = TUZOverwriteMode::Always;
+  zip_.FilesList = {kAnimationEntry, kLicenceEntry};
+  std::string failure;
+  try {
+    zip_.ExtractFiles();
+  } catch (const EFatalUnzipError& error) {
+    failure = std::string("does not read back (") + error.what() + ")";
+  }
+  for (const auto& [entry, info] : present) {
+    const std::optional<FileStatus> status = StatPath(staging + "/" + entry);
+    if (!status) throw Damaged(entry, failure.empty() ? UnreadableReason(info) : failure);
+    if (status->size != info.UncompressedSize) {
+      throw Damaged(entry, failure.empty() ? "does not read back (wrong size)" : failure);
+    }
+  }
 }
 
 void ProjectFiles::Write(const char* entry, std::string_view bytes) {
@@ -95,6 +193,7 @@ void ProjectFiles::OpenFromStepTwo(const std::string& path) {
   // was: its entries are read before anything changes.
   const bool exists = !path.empty() && FileExists(path);
   StoredProject stored;
+  std::optional<ScopedDirectory> staging;
   if (exists) {
     SetArchiveSignatures(ProjectSignatures);
     zip_.SetZipName(path);
@@ -104,6 +203,8 @@ void ProjectFiles::OpenFromStepTwo(const std::string& path) {
     stored.pages_for_passwords = Read(kPagesForPasswordsEntry);
     stored.links = Read(kLinksListEntry);
     stored.icon = Read(kIconEntry);
+    staging.emplace(work_dir_ + kStagingDirectory);
+    StageFiles(staging->Path());
   }
 
   port_.ShowProjectPage();
@@ -134,11 +235,10 @@ void ProjectFiles::OpenFromStepTwo(const std::string& path) {
     const std::string compiled = model_.PrefsList.Value(kLastCompiled);
     model_.CompileDateLbl = compiled.empty() ? kUnknownDate : compiled;
 
-    zip_.SetDestDir(work_dir_);
-    zip_.RecreateDirs = true;
-    zip_.OverwriteMode = TUZOverwriteMode::Always;
-    zip_.FilesList = {kAnimationEntry, kLicenceEntry};
-    zip_.ExtractFiles();
+    for (const char* entry : {kAnimationEntry, kLicenceEntry}) {
+      const std::string staged = staging->Path() + "/" + entry;
+      if (FileExists(staged)) RenameFile(staged, work_dir_ + entry);
+    }
     if (FileExists(work_dir_ + kAnimationEntry)) model_.PreviewFile = work_dir_ + kAnimationEntry;
     const std::string licence = work_dir_ + kLicenceEntry;
     model_.PrefsList.SetValue(kLicencePath,

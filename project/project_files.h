@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "archive/zip_writer.h"
 #include "platform/memory_stream.h"
@@ -18,6 +22,16 @@ inline constexpr const char* kIconEntry = "Icon";
 inline constexpr const char* kPagePasswordsEntry = "PagePasswords";
 inline constexpr const char* kPagesForPasswordsEntry = "PagesForPasswords";
 inline constexpr const char* kLinksListEntry = "LinksList";
+
+// The largest list or icon entry that Open reads into memory.
+inline constexpr int64_t kMaxListEntryBytes = int64_t{64} << 20;
+
+// A project file (or the defaults file) whose entries do not read back as
+// they were written; the message names the file and the entry.
+class DamagedProjectError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // Files of the working directory that belong to the project.
 inline constexpr const char* kDefaultAnimationFile = "default.avi";
@@ -39,8 +53,10 @@ class ProjectFiles {
                std::string program_path);
 
   // Opens the project file `path`; an empty or missing path starts a new
-  // project. A file that cannot be read as a project leaves the open project
-  // as it was and raises the reader's error.
+  // project. Every entry is read and checked (CRC and size) before anything
+  // changes: a file that cannot be read as a project leaves the open project
+  // as it was and raises the reader's error, or DamagedProjectError when an
+  // entry is damaged. Missing entries read as empty.
   void Open(const std::string& path);
   // Writes the project into `path` and makes it the project's file.
   void Save(const std::string& path);
@@ -63,7 +79,14 @@ class ProjectFiles {
   void ResetPreview();
   void Write(const char* entry, std::string_view bytes);
   void WriteFile(const char* entry, const std::string& path);
+  // The entry of the open archive named `entry`, checked; "" when the file
+  // has none.
   std::string Read(const char* entry);
+  // The one entry of the open archive named `entry`, if there is one.
+  std::optional<TZipHeaderInfo> Find(const char* entry);
+  // Extracts the animation and licence entries into `staging`, checked.
+  void StageFiles(const std::string& staging);
+  DamagedProjectError Damaged(const char* entry, std::string_view what) const;
   std::string DefaultAnimation() const { return work_dir_ + kDefaultAnimationFile; }
   // The preview plays a file of the project's own (none before a project is
   // opened or started).

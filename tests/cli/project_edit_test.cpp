@@ -82,6 +82,32 @@ TEST_F(ProjectCliTest, SetRefusesPasswordsAndMalformedWordsAndChangesNothing) {
   EXPECT_EQ(ReadFile("p.qvx"), before);
 }
 
+TEST_F(ProjectCliTest, EditsRefuseADamagedProjectAndLeaveItsFileAlone) {
+  MakeSiteProject();
+  // One byte of the PrefsList entry's data flipped.
+  const std::string file = ReadFile("p.qvx");
+  std::string damaged = file;
+  const size_t data = damaged.find("PrefsList") + std::string_view("PrefsList").size();
+  damaged[data + 2] ^= 0x20;
+  WriteFile("p.qvx", damaged);
+  const std::vector<std::vector<std::string>> commands = {
+      {"set", Project(), "Title=Changed"},
+      {"protect", Project(), Site() + "/a.htm"},
+      {"unprotect", Project(), Site() + "/members.htm"},
+      {"site-password", Project()},
+      {"site-password", Project(), "--off"},
+      {"show", Project()},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    const Result run = Run(args, std::string(kNewPassword) + "\n");
+    EXPECT_EQ(run.status, kExitFailure) << args[0];
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "quorvexc: The project file " + Project() +
+                           " is damaged: its entry \"PrefsList\" does not read back (CRC error)\n");
+    EXPECT_EQ(ReadFile("p.qvx"), damaged) << args[0];
+  }
+}
+
 // --- site-password --------------------------------------------------------------------
 
 TEST_F(ProjectCliTest, SitePasswordSetsOrRemovesThePasswordOfTheWholeSite) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <functional>
 
 #include "archive/signatures.h"
 #include "archive/zip_errors.h"
@@ -87,6 +88,31 @@ class ProjectFilesTest : public ::testing::Test {
       entries.emplace_back(name, std::string(stream.Text()));
     }
     return entries;
+  }
+
+  // Where the entry `name` of the project file `path` lies.
+  struct EntryPlace {
+    size_t data = 0;  // its compressed data
+    size_t data_size = 0;
+    size_t central = 0;  // its central header
+  };
+  EntryPlace PlaceOf(const std::string& path, const std::string& name) {
+    SetArchiveSignatures(ProjectSignatures);
+    TZipReader reader;
+    reader.SetZipName(path);
+    reader.OpenArchive();
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    for (int i = 0; i < reader.EntryCount(); ++i) {
+      const TZipHeaderInfo& entry = reader.Entry(i);
+      if (entry.StoredName() != name) continue;
+      const size_t local = static_cast<size_t>(entry.LocalHeaderOffset);
+      const size_t name_length = bytes[local + 26] | (bytes[local + 27] << 8);
+      const size_t extra_length = bytes[local + 28] | (bytes[local + 29] << 8);
+      return {local + 30 + name_length + extra_length, static_cast<size_t>(entry.CompressedSize),
+              static_cast<size_t>(entry.CentralHeaderOffset)};
+    }
+    ADD_FAILURE() << "no entry " << name;
+    return {};
   }
 
   // A project with every part filled in, saved to `name`.
@@ -283,6 +309,75 @@ TEST_F(ProjectFilesTest, FileThatIsNoProjectLeavesTheOpenProjectAlone) {
   EXPECT_EQ(model_, before);
   EXPECT_EQ(model_.ProjectFileName, path);
   EXPECT_EQ(ReadText("work/def.avi"), "custom animation");
+}
+
+TEST_F(ProjectFilesTest, DamagedEntryIsRefusedAndLeavesTheOpenProjectAlone) {
+  // Each damage is done to a fresh copy of a full project file.
+  using Damage = std::function<void(std::vector<uint8_t>&, const EntryPlace&)>;
+  const Damage flip_a_byte = [](std::vector<uint8_t>& bytes, const EntryPlace& place) {
+    bytes[place.data + place.data_size / 2] ^= 0x20;
+  };
+  // The uncompressed size in the central header, plus `more`.
+  const auto grow_size = [](uint32_t more) -> Damage {
+    return [more](std::vector<uint8_t>& bytes, const EntryPlace& place) {
+      const size_t at = place.central + 24;
+      uint32_t size = 0;
+      for (int i = 0; i < 4; ++i) size |= static_cast<uint32_t>(bytes[at + i]) << (8 * i);
+      size += more;
+      for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(size >> (8 * i));
+    };
+  };
+  struct Case {
+    std::string entry;
+    Damage damage;
+    std::string what;
+  };
+  std::vector<Case> cases;
+  for (const char* entry : {"PrefsList", "Icon", "PagePasswords", "PagesForPasswords", "LinksList",
+                            "def.avi", "deflic"}) {
+    cases.push_back({entry, flip_a_byte, "does not read back (CRC error)"});
+  }
+  cases.push_back({"PrefsList", grow_size(1), "does not read back (wrong size)"});
+  cases.push_back({"deflic", grow_size(1), "does not read back (wrong size)"});
+  cases.push_back({"Icon", grow_size(kMaxListEntryBytes), "is too large (67108944 bytes)"});
+
+  const std::string original = SaveFullProject("original.qvx");
+  const std::string open_path = SaveFullProject("p.qvx");
+  model_.Fields.title = "Unsaved edit";
+  const ProjectModel before = model_;
+  const std::string damaged = PathOf("damaged.qvx");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry + " " + c.what);
+    std::vector<uint8_t> bytes = ReadFileBytes(original);
+    c.damage(bytes, PlaceOf(original, c.entry));
+    WriteFileBytes(damaged, bytes);
+    try {
+      files_.Open(damaged);
+      ADD_FAILURE() << "the damaged file opened";
+    } catch (const DamagedProjectError& error) {
+      EXPECT_EQ(
+          std::string(error.what()),
+          "The project file " + damaged + " is damaged: its entry \"" + c.entry + "\" " + c.what);
+    }
+    EXPECT_EQ(model_, before);
+    EXPECT_EQ(model_.ProjectFileName, open_path);
+    EXPECT_EQ(ReadText("work/def.avi"), "custom animation");
+    EXPECT_EQ(ReadText("work/deflic"), "my licence");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "work/opening.tmp"));
+  }
+}
+
+TEST_F(ProjectFilesTest, MissingEntriesOpenEmpty) {
+  const std::string path = SaveFullProject("p.qvx");
+  zip_.FilesList = {"LinksList", "PagePasswords", "PagesForPasswords", "deflic"};
+  zip_.RemoveEntries();
+  files_.New();
+  files_.Open(path);
+  EXPECT_EQ(model_.Fields.title, "My Site");
+  EXPECT_TRUE(model_.LinksList.Empty());
+  EXPECT_TRUE(model_.PagesForPasswords.Empty());
+  EXPECT_EQ(model_.PreviewFile, PathOf("work/def.avi"));
+  EXPECT_EQ(model_.PrefsList.Value(kLicencePath), PathOf("work/defaultlic"));
 }
 
 TEST_F(ProjectFilesTest, MissingPathOpensAsANewProject) {
