@@ -2,9 +2,6 @@
 #include <zlib.h>
 
 #include <array>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <optional>
 
 #include "archive/ascii.h"
@@ -23,22 +20,17 @@ namespace {
 
 constexpr size_t kInputBlock = 32 * 1024;
 
-std::string RealPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
-}
-
 // True when `path`, as far as it exists, resolves to a place inside
 // `dest_dir` (empty: the root), so that links cannot lead elsewhere.
 bool InsideDestination(const std::string& path, const std::string& dest_dir) {
-  const std::string base = RealPath(dest_dir.empty() ? "/" : dest_dir);
+  const std::string base = RealPath(dest_dir.empty() ? "/" : dest_dir).value_or("");
   if (base.empty()) return false;
   std::string existing = path;
   while (!existing.empty() && existing != "/" && !StatPath(existing)) {
     if (existing.back() == '/') existing.pop_back();
     existing = DirectoryOf(existing);
   }
-  const std::string resolved = RealPath(existing.empty() ? "." : existing);
+  const std::string resolved = RealPath(existing.empty() ? "." : existing).value_or("");
   if (base == "/") return !resolved.empty();
   return resolved == base ||
          (resolved.size() > base.size() && resolved.compare(0, base.size(), base) == 0 &&

@@ -148,13 +148,16 @@ int TZipWriter::Write(RunMode mode, Stream* memory_source) {
     if (mode == RunMode::kFiles && !FilesList.empty()) ExpandFileList();
 
     const std::optional<FileStatus> existing = StatPath(ZipName());
+    // An archive reached through a link is rewritten where the link leads,
+    // so that the link stays a link.
+    const std::string target = existing ? RealPath(ZipName()).value_or(ZipName()) : ZipName();
     if (!existing) {
       run.out =
           std::make_unique<FileStream>(ZipName(), FileStream::Mode::kCreate, NewArchivePermissions);
       run.out_path = ZipName();
     } else {
       OpenAndLoad();
-      StartFromExistingArchive(run, ZipName());
+      StartFromExistingArchive(run, target);
       HandleExistingEntries(run);
     }
 
@@ -175,7 +178,7 @@ int TZipWriter::Write(RunMode mode, Stream* memory_source) {
     if (existing) {
       CloseFile();
       SetPermissions(run.out_path, existing->mode);
-      RenameFile(run.out_path, ZipName());
+      RenameFile(run.out_path, target);
     }
     run.out_path.clear();  // the archive is in place: nothing to delete any more
 

@@ -34,6 +34,10 @@ std::optional<FileStatus> StatPath(const std::string& path);
 // True when `path` itself is a symbolic link (whether or not it leads anywhere).
 bool IsSymbolicLink(const std::string& path);
 
+// The absolute path of an existing `path` with every link, "." and ".."
+// resolved; none when it cannot be resolved (missing, no permission).
+std::optional<std::string> RealPath(const std::string& path);
+
 // True when both paths name one existing file (after links).
 bool SameFile(const std::string& a, const std::string& b);
 

@@ -101,6 +101,28 @@ TEST_F(ZipWriterTest, UpdatingWritesBesideTheArchiveAndKeepsItsPermissions) {
   EXPECT_EQ(FilesInDir(), std::vector<std::string>{"p.qvx"});
 }
 
+TEST_F(ZipWriterTest, UpdatingThroughALinkRewritesTheLinksTarget) {
+  const std::string target = WriteProject();
+  std::filesystem::create_directory(dir_ / "links");
+  const std::filesystem::path link = dir_ / "links/saved.qvx";
+  std::filesystem::create_symlink("../p.qvx", link);
+  TZipWriter writer;
+  writer.SetZipName(link.string());
+  MemoryStream stream(std::string_view("through the link"));
+  ASSERT_EQ(writer.AddFromStream(&stream, "Extra"), 1);
+
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), "../p.qvx");
+  TZipReader reader;
+  reader.SetZipName(target);
+  EXPECT_EQ(StoredNames(reader),
+            (std::vector<std::string>{"PrefsList", "Icon", "LinksList", "Extra"}));
+  EXPECT_EQ(Extract(reader, "Extra").second, "through the link");
+  EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"links", "p.qvx"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "links"), {}), 1)
+      << "no temporary file beside the link";
+}
+
 TEST_F(ZipWriterTest, EmptyStreamGivesACompleteEmptyEntry) {
   const std::time_t before = std::time(nullptr);
   const std::string path = WriteArchive("e.qvx", {{"LinksList", ""}});
