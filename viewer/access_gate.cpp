@@ -42,24 +42,29 @@ std::string_view CookieValue(std::string_view header, std::string_view name) {
 
 }  // namespace
 
-AccessGate::AccessGate(std::string token, int port)
+AccessGate::AccessGate(std::string token, int port, SecretMaker new_secret)
     : token_(std::move(token)),
       host_("127.0.0.1:" + std::to_string(port)),
-      cookie_name_("qv-" + std::to_string(port)) {}
+      cookie_name_("qv-" + std::to_string(port)),
+      new_secret_(std::move(new_secret)) {}
 
-AccessGate::Verdict AccessGate::Check(const Request& request) const {
-  if (request.host != host_) return Verdict::kDenied;
+AccessGate::Admission AccessGate::Check(const Request& request) {
+  if (request.host != host_) return {};
   const std::optional<std::string_view> token = QueryValue(request.target, "token");
-  if (token) return SameSecret(*token, token_) ? Verdict::kSetCookie : Verdict::kDenied;
   const std::string_view cookie = CookieValue(request.cookie, cookie_name_);
-  return !cookie.empty() && SameSecret(cookie, token_) ? Verdict::kAdmitted : Verdict::kDenied;
+  const std::lock_guard lock(session_->mutex);
+  if (token) {
+    if (session_->token_used || !SameSecret(*token, token_)) return {};
+    session_->token_used = true;
+    session_->secret = new_secret_();
+    return {Verdict::kSetCookie,
+            cookie_name_ + "=" + session_->secret + "; Path=/; HttpOnly; SameSite=Strict"};
+  }
+  if (session_->secret.empty() || !SameSecret(cookie, session_->secret)) return {};
+  return {Verdict::kAdmitted, ""};
 }
 
 std::string AccessGate::StartUrl() const { return "http://" + host_ + "/?token=" + token_; }
-
-std::string AccessGate::CookieHeader() const {
-  return cookie_name_ + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict";
-}
 
 std::string AccessGate::Origin() const { return "http://" + host_; }
 

@@ -9,8 +9,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace quorvex::viewer {
 namespace {
@@ -49,6 +47,22 @@ bool WriteAtomically(const std::string& path, const std::string& text) {
   return true;
 }
 
+// The whole content of an open file of at most kMostRecordBytes bytes; none
+// when it cannot be read or is longer.
+std::optional<std::string> ReadSmallFile(int fd) {
+  constexpr size_t kMostRecordBytes = 64;
+  std::string content;
+  char buffer[kMostRecordBytes + 1];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return content;
+    content.append(buffer, static_cast<size_t>(n));
+    if (content.size() > kMostRecordBytes) return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> StateDirectory() {
@@ -71,25 +85,36 @@ std::string StateFileName(const std::string& id) {
   return name;
 }
 
-int64_t DaysOf(const std::string& days) {
-  if (!AllDigits(days, 5)) return 30;
-  return std::stoll(days);
+std::optional<int64_t> DaysOf(std::string_view days) {
+  if (days.empty() || days.front() < '0' || days.front() > '9') return std::nullopt;
+  int64_t value = 0;
+  const char* last = days.data() + days.size();
+  const auto [end, error] = std::from_chars(days.data(), last, value);
+  if (error != std::errc() || end != last || value < 1 || value > kMostDays) {
+    return std::nullopt;
+  }
+  return value;
 }
 
 FirstRun RecordFirstRun(const std::string& directory, const std::string& id, int64_t now) {
   const std::string path = directory + "/" + StateFileName(id);
-  std::ifstream in(path, std::ios::binary);
-  if (in) {
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string content = text.str();
-    while (!content.empty() && std::isspace(static_cast<unsigned char>(content.back()))) {
-      content.pop_back();
+  // A record that is there but cannot be read counts as expired: it is never
+  // replaced by a fresh one.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT && errno != ENOTDIR) {
+    return {std::nullopt, "cannot read the first run from " + path + ": " + std::strerror(errno)};
+  }
+  if (fd >= 0) {
+    std::optional<std::string> content = ReadSmallFile(fd);
+    ::close(fd);
+    if (!content) return {std::nullopt, "cannot read the first run from " + path};
+    while (!content->empty() && std::isspace(static_cast<unsigned char>(content->back()))) {
+      content->pop_back();
     }
     int64_t time = 0;
-    const char* last = content.data() + content.size();
-    const auto [end, error] = std::from_chars(content.data(), last, time);
-    if (error == std::errc() && end == last && !content.empty()) return {time, ""};
+    const char* last = content->data() + content->size();
+    const auto [end, error] = std::from_chars(content->data(), last, time);
+    if (error == std::errc() && end == last && !content->empty()) return {time, ""};
     return {std::nullopt, ""};
   }
   if (!MakePrivateDirectories(directory) || !WriteAtomically(path, std::to_string(now) + "\n")) {

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // When a site with `Days` stops being served. The first run's time is kept
 // per site `ID` in the file <state directory>/<ID>, as decimal seconds since
@@ -19,21 +20,25 @@ std::optional<std::string> StateDirectory();
 // so that no ID can name a path outside the state directory.
 std::string StateFileName(const std::string& id);
 
-// The days a site is served for: `days` when it is a decimal number below
-// 100000, else 30 (the compile's default).
-int64_t DaysOf(const std::string& days);
+// The most days a site may be served for.
+inline constexpr int64_t kMostDays = 36500;
+
+// The days a site is served for: `days` when it is a whole number from 1 to
+// kMostDays in decimal digits; none for any other text.
+std::optional<int64_t> DaysOf(std::string_view days);
 
 struct FirstRun {
-  // The recorded time; none when the file holds something unreadable, which
-  // counts as expired.
+  // The recorded time; none when the file cannot be read or holds something
+  // else, which counts as expired.
   std::optional<int64_t> time;
-  // Why the time could not be recorded (the site is then served from `now`).
+  // What went wrong, to tell the user: the record could not be read, or
+  // could not be written (the site is then served from `now`).
   std::string problem;
 };
 
-// The recorded first run of `id` in `directory`; when there is none yet,
+// The recorded first run of `id` in `directory`; when there is no file yet,
 // records `now` (creating the directory, replacing the file atomically) and
-// returns it.
+// returns it. An existing file is never replaced.
 FirstRun RecordFirstRun(const std::string& directory, const std::string& id, int64_t now);
 
 // True when at least days * 86400 seconds have passed since `first_run`.

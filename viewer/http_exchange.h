@@ -17,7 +17,8 @@ struct Request {
   std::string host;
   std::string cookie;           // the whole Cookie header
   std::string accept_encoding;  // the whole Accept-Encoding header
-  std::string origin;           // the Origin header; empty when absent
+  std::string origin;           // the Origin header; empty when absent or repeated
+  size_t origin_fields = 0;     // how many Origin headers were sent
   std::string body;
 };
 

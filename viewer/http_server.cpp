@@ -63,6 +63,7 @@ class Session : public std::enable_shared_from_this<Session> {
     request.cookie = FieldOf(message, http::field::cookie);
     request.accept_encoding = FieldOf(message, http::field::accept_encoding);
     request.origin = FieldOf(message, http::field::origin);
+    request.origin_fields = message.count(http::field::origin);
     request.body = message.body();
     reply_ = handler_(request);
 

@@ -119,14 +119,12 @@ std::string ToolbarPage(const SiteSettings& settings, std::string_view start_url
   return Document(title.empty() ? "Site" : title, kToolbarStyle, body);
 }
 
-std::string PasswordPage(LockKind kind, bool wrong_password) {
+std::string PasswordPage(LockKind kind, std::string_view error) {
   std::string body = "<body><main id=\"qv-password-page\"><h1>Password</h1><p>";
   body += kind == LockKind::kWholeSite ? "This site is protected by a password."
                                        : "This page is protected by a password.";
   body += " Enter it to continue.</p>";
-  if (wrong_password) {
-    body += "<p id=\"qv-error\" role=\"alert\">That password is not right. Please try again.</p>";
-  }
+  if (!error.empty()) body += "<p id=\"qv-error\" role=\"alert\">" + HtmlEscaped(error) + "</p>";
   body +=
       "<form id=\"qv-password-form\" method=\"post\" accept-charset=\"UTF-8\">"
       "<label for=\"qv-password\">Password</label> "

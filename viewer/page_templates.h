@@ -19,8 +19,8 @@ std::string ToolbarPage(const SiteSettings& settings, std::string_view start_url
 
 enum class LockKind { kWholeSite, kPage };
 
-// The password form; with `wrong_password`, the error in #qv-error as well.
-std::string PasswordPage(LockKind kind, bool wrong_password);
+// The password form; with an `error` text, that in #qv-error as well.
+std::string PasswordPage(LockKind kind, std::string_view error = "");
 
 // What an expired site shows instead of itself (#qv-expired).
 std::string ExpiredPage(std::string_view title);

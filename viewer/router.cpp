@@ -58,6 +58,24 @@ Reply DamagedPage() {
   return ViewerPage(500, MessagePage("Damaged page", "This page is damaged in the site's file."));
 }
 
+Reply DamagedSite() {
+  return ViewerPage(500, MessagePage("Damaged site", "This site is damaged in its file."));
+}
+
+// The password form again after an attempt that did not open the lock.
+Reply PasswordRefused(LockKind kind, const SiteLocks::Attempt& attempt) {
+  if (attempt.outcome == SiteLocks::Outcome::kTooSoon) {
+    const std::string seconds = std::to_string(attempt.wait.count());
+    Reply reply =
+        ViewerPage(429, PasswordPage(kind, "Too many wrong passwords. Please wait " + seconds +
+                                               (seconds == "1" ? " second" : " seconds") +
+                                               ", then try again."));
+    reply.AddHeader("Retry-After", seconds);
+    return reply;
+  }
+  return ViewerPage(200, PasswordPage(kind, "That password is not right. Please try again."));
+}
+
 // True when Accept-Encoding lists gzip (or "*") without q=0.
 bool AcceptsGzip(std::string_view header) {
   while (!header.empty()) {
@@ -92,10 +110,11 @@ std::string WindowId(std::string_view target) {
 
 }  // namespace
 
-Router::Router(const SiteArchive& site, AccessGate gate, WindowWatch* windows, ExpiryFacts expiry)
+Router::Router(const SiteArchive& site, AccessGate gate, WindowWatch* windows, ExpiryFacts expiry,
+               AttemptLimiter::Clock clock)
     : site_(site),
-      locks_(site),
       gate_(std::move(gate)),
+      locks_(site, std::move(clock)),
       windows_(windows),
       expiry_(std::move(expiry)) {
   // Record the first run at start when the settings can be read now.
@@ -103,13 +122,21 @@ Router::Router(const SiteArchive& site, AccessGate gate, WindowWatch* windows, E
 }
 
 Reply Router::Handle(const Request& request) {
+  Reply reply = Admitted(request);
+  // A client refused once gets nothing more on the same connection.
+  if (reply.status == 403) reply.close = true;
+  return reply;
+}
+
+Reply Router::Admitted(const Request& request) {
   if (request.target.empty() || request.target.front() != '/') return EmptyReply(400);
-  switch (gate_.Check(request)) {
+  AccessGate::Admission admission = gate_.Check(request);
+  switch (admission.verdict) {
     case AccessGate::Verdict::kDenied:
       return EmptyReply(403);
     case AccessGate::Verdict::kSetCookie: {
       Reply reply = Redirect(AccessGate::TargetWithoutToken(request.target));
-      reply.AddHeader("Set-Cookie", gate_.CookieHeader());
+      reply.AddHeader("Set-Cookie", std::move(admission.set_cookie));
       return reply;
     }
     case AccessGate::Verdict::kAdmitted:
@@ -120,8 +147,10 @@ Reply Router::Handle(const Request& request) {
     reply.AddHeader("Allow", "GET, HEAD, POST");
     return reply;
   }
-  // A form sent from another site's page is refused, whatever it carries.
-  if (request.method == "POST" && !request.origin.empty() && request.origin != gate_.Origin()) {
+  // A form sent from another site's page is refused, whatever it carries; so
+  // is one whose origin is ambiguous.
+  if (request.method == "POST" && (request.origin_fields > 1 ||
+                                   (!request.origin.empty() && request.origin != gate_.Origin()))) {
     return EmptyReply(403);
   }
   const std::string_view target = request.target;
@@ -130,18 +159,7 @@ Reply Router::Handle(const Request& request) {
 
 Reply Router::HandleAdmitted(const Request& request, std::string_view path) {
   const SiteSettings* settings = locks_.Settings();
-  if (settings == nullptr) {
-    // The whole site is locked: nothing but the password page.
-    if (request.method == "POST") {
-      const std::optional<std::string> password = FormField(request.body, "password");
-      if (password && locks_.UnlockSite(*password)) {
-        Expired();  // records the first run now that the settings are known
-        return Redirect(request.target);
-      }
-      return ViewerPage(200, PasswordPage(LockKind::kWholeSite, true));
-    }
-    return ViewerPage(200, PasswordPage(LockKind::kWholeSite, false));
-  }
+  if (settings == nullptr) return LockedSite(request);
   if (Expired()) {
     return ViewerPage(path == "/" ? 200 : 403, ExpiredPage(settings->Value("Title")));
   }
@@ -162,30 +180,58 @@ Reply Router::HandleAdmitted(const Request& request, std::string_view path) {
   return NotFound();
 }
 
+Reply Router::LockedSite(const Request& request) {
+  // The whole site is locked: nothing but the password page.
+  if (request.method != "POST") return ViewerPage(200, PasswordPage(LockKind::kWholeSite));
+  const std::optional<std::string> password = FormField(request.body, "password");
+  const SiteLocks::Attempt attempt = locks_.UnlockSite(password.value_or(""));
+  switch (attempt.outcome) {
+    case SiteLocks::Outcome::kOpened:
+      Expired();  // records the first run now that the settings are known
+      return Redirect(request.target);
+    case SiteLocks::Outcome::kDamaged:
+      return DamagedSite();
+    case SiteLocks::Outcome::kWrongPassword:
+    case SiteLocks::Outcome::kTooSoon:
+      break;
+  }
+  return PasswordRefused(LockKind::kWholeSite, attempt);
+}
+
 Reply Router::SiteFile(const Request& request, std::string_view path) {
   const std::optional<std::string> key = RequestKey(path);
   const SiteEntry* entry = key ? site_.Find(*key) : nullptr;
   if (entry == nullptr) return NotFound();
   if (entry->is_protected) return ProtectedPage(request, *entry);
   if (request.method == "POST") return Redirect(request.target);
-  return StoredFile(request, *entry, std::nullopt);
+  if (!entry->Encrypted()) return StoredFile(request, *entry, std::nullopt);
+  // The site is open, so an encrypted file's password is the site's.
+  const std::optional<std::string> password = locks_.SitePassword();
+  if (!password) return DamagedPage();
+  return StoredFile(request, *entry, *password);
 }
 
 Reply Router::ProtectedPage(const Request& request, const SiteEntry& page) {
-  const bool posted = request.method == "POST";
-  if (posted) {
+  if (request.method == "POST") {
     const std::optional<std::string> password = FormField(request.body, "password");
-    if (password && locks_.UnlockPage(page, *password)) return Redirect(request.target);
-  } else if (std::shared_ptr<const std::string> file = locks_.UnlockedPage(page)) {
-    Reply reply = EmptyReply(200);
-    reply.AddHeader("Content-Type", std::string(ContentTypeFor(page.stored_name)));
-    reply.AddHeader("X-Content-Type-Options", "nosniff");
-    reply.body = {*file};
-    reply.owner = std::move(file);
+    const SiteLocks::Attempt attempt = locks_.UnlockPage(page, password.value_or(""));
+    switch (attempt.outcome) {
+      case SiteLocks::Outcome::kOpened:
+        return Redirect(request.target);
+      case SiteLocks::Outcome::kDamaged:
+        return DamagedPage();
+      case SiteLocks::Outcome::kWrongPassword:
+      case SiteLocks::Outcome::kTooSoon:
+        break;
+    }
+    Reply reply = PasswordRefused(LockKind::kPage, attempt);
+    reply.AddHeader("X-Frame-Options", "SAMEORIGIN");
     return reply;
   }
-  // A password sent and refused shows the error; otherwise the plain form.
-  Reply reply = ViewerPage(200, PasswordPage(LockKind::kPage, posted));
+  if (const std::optional<std::string> password = locks_.PagePassword(page)) {
+    return StoredFile(request, page, *password);
+  }
+  Reply reply = ViewerPage(200, PasswordPage(LockKind::kPage));
   reply.AddHeader("X-Frame-Options", "SAMEORIGIN");
   return reply;
 }
@@ -276,7 +322,9 @@ bool Router::Expired() {
   std::call_once(expiry_once_, [&] {
     const std::string days = settings->Value("Days");
     if (days.empty()) return;
-    days_ = DaysOf(days);
+    // Settings with a bad "Days" are refused before they get here; should
+    // one come, the site counts as expired.
+    days_ = DaysOf(days).value_or(0);
     const int64_t now = expiry_.now();
     if (!expiry_.state_directory) {
       first_run_ = now;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -27,11 +28,14 @@ struct ExpiryFacts {
 
 // The viewer's rules for every request: the access gate first, then the
 // whole-site lock, expiry, the viewer's own pages under / and /qv/, and the
-// site's files under /site/ with their page locks. Thread-safe.
+// site's files under /site/ with their page locks. Every 403 closes its
+// connection. Thread-safe.
 class Router {
  public:
-  // `windows` may be null (no heartbeat is kept).
-  Router(const SiteArchive& site, AccessGate gate, WindowWatch* windows, ExpiryFacts expiry);
+  // `windows` may be null (no heartbeat is kept); `clock` times the waits
+  // after wrong passwords.
+  Router(const SiteArchive& site, AccessGate gate, WindowWatch* windows, ExpiryFacts expiry,
+         AttemptLimiter::Clock clock = std::chrono::steady_clock::now);
 
   Reply Handle(const Request& request);
 
@@ -40,7 +44,9 @@ class Router {
   const SiteSettings* Settings() const { return locks_.Settings(); }
 
  private:
+  Reply Admitted(const Request& request);
   Reply HandleAdmitted(const Request& request, std::string_view path);
+  Reply LockedSite(const Request& request);
   Reply SiteFile(const Request& request, std::string_view path);
   Reply ProtectedPage(const Request& request, const SiteEntry& page);
   // Serves a site file: as stored without `password`, else decrypted with it
@@ -57,8 +63,8 @@ class Router {
   std::string StartUrl(const SiteSettings& settings) const;
 
   const SiteArchive& site_;
-  SiteLocks locks_;
   AccessGate gate_;
+  SiteLocks locks_;  // the session's
   WindowWatch* windows_;
   ExpiryFacts expiry_;
 

@@ -144,9 +144,12 @@ void SiteArchive::ReadControlEntries() {
   if (!web_prefs) throw DamagedSiteError("it has no \"WebPrefs\" entry");
   if (!pages) throw DamagedSiteError("it has no \"Pages\" entry");
   web_prefs_ = *web_prefs;
-  if (!entries_[web_prefs_].Encrypted()) {
+  const bool whole_site_password = entries_[web_prefs_].Encrypted();
+  if (!whole_site_password) {
     plain_web_prefs_ = PlainBytes(entries_[web_prefs_]);
     if (!plain_web_prefs_) throw DamagedSiteError("its \"WebPrefs\" entry is damaged");
+    const std::string problem = SettingsProblem(SiteSettings(*plain_web_prefs_));
+    if (!problem.empty()) throw DamagedSiteError(problem);
   }
   const std::optional<std::string> page_list = PlainBytes(entries_[*pages]);
   if (!page_list) throw DamagedSiteError("its \"Pages\" entry is damaged");
@@ -156,15 +159,24 @@ void SiteArchive::ReadControlEntries() {
   for (const std::string& line : SplitLines(*page_list)) {
     if (!line.empty()) protected_keys.insert(NameKey(line));
   }
+  // Every file must be encrypted exactly when it has a password to be served
+  // with: anything else could only be served without its password, or never.
   for (auto& [key, index] : by_key_) {
     SiteEntry& entry = entries_[index];
-    entry.is_protected = entry.Encrypted() || protected_keys.contains(key);
-    // A protected page stored in the clear could only be served without its
-    // password: refuse the site rather than do that.
+    entry.is_protected = protected_keys.contains(key);
     if (entry.is_protected && !entry.Encrypted()) {
       throw DamagedSiteError("the protected page " + Quoted(entry.stored_name) +
                              " is not encrypted");
     }
+    if (whole_site_password && !entry.Encrypted()) {
+      throw DamagedSiteError("the site has a password but " + Quoted(entry.stored_name) +
+                             " is not encrypted");
+    }
+    if (!whole_site_password && entry.Encrypted() && !entry.is_protected) {
+      throw DamagedSiteError(Quoted(entry.stored_name) +
+                             " is encrypted but neither the site nor the page has a password");
+    }
+    if (whole_site_password && !entry.is_protected) site_password_files_.push_back(&entry);
   }
 }
 

@@ -29,8 +29,11 @@ class DamagedSiteError : public std::runtime_error {
 // A compiled site: the archive (ProjectSignatures) at the end of a program
 // file, mapped once and checked whole before anything is served. Its
 // "WebPrefs", "def.avi" and "Pages" entries are control entries; every other
-// entry is a file of the site, found by NameKey. Entries are served straight
-// from the mapping. Thread-safe after construction.
+// entry is a file of the site, found by NameKey. A page listed in "Pages" is
+// encrypted with its own password; when "WebPrefs" is encrypted (a whole-site
+// password) every other file is encrypted with the site's password, else
+// stored plain. Entries are served straight from the mapping. Thread-safe
+// after construction.
 class SiteArchive {
  public:
   // Maps `path` and reads its directory with the archive reader. Throws
@@ -46,6 +49,9 @@ class SiteArchive {
   const SiteEntry& WebPrefs() const { return entries_[web_prefs_]; }
   // The settings' text, read while loading; none when "WebPrefs" is encrypted.
   const std::optional<std::string>& PlainWebPrefs() const { return plain_web_prefs_; }
+  // The files encrypted with the whole site's password (every file but the
+  // protected pages); empty when the site has no such password.
+  const std::vector<const SiteEntry*>& SitePasswordFiles() const { return site_password_files_; }
   // The animation's bytes; none when "def.avi" is damaged.
   const std::optional<std::string>& Animation() const { return animation_; }
 
@@ -63,6 +69,7 @@ class SiteArchive {
   size_t web_prefs_ = 0;
   std::optional<std::string> plain_web_prefs_;
   std::optional<std::string> animation_;
+  std::vector<const SiteEntry*> site_password_files_;
   // Per entry: 0 not yet checked, 1 intact, -1 damaged.
   std::unique_ptr<std::atomic<int>[]> intact_;
 };

@@ -20,7 +20,7 @@ struct SiteEntry {
   // The entry's data as stored: the 12-byte encryption header first when the
   // entry is encrypted, then the stored or raw-deflated bytes.
   std::span<const uint8_t> data;
-  // Listed in "Pages" or encrypted: never served before its password is given.
+  // Listed in "Pages": never served before its own password is given.
   bool is_protected = false;
 
   bool Encrypted() const { return (flags & zip_format::kFlagEncrypted) != 0; }

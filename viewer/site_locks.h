@@ -1,49 +1,75 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "viewer/attempt_limiter.h"
+#include "viewer/entry_data.h"
 #include "viewer/site_archive.h"
 #include "viewer/site_settings.h"
 
 namespace quorvex::viewer {
 
-// What this run has unlocked: the whole site (its "WebPrefs", when encrypted)
-// and single protected pages. A password counts only when it decrypts the
-// entry with both the check byte and the CRC passing. Decrypted pages live in
-// memory only, for the rest of the run. Thread-safe.
+// What the browser session has unlocked: the whole site (its "WebPrefs",
+// when encrypted) and single protected pages. A password counts only when it
+// opens the entry: check byte, size and CRC. The passwords that opened
+// something are kept in memory, so that their entries can be decrypted as
+// they are served; nothing decrypted is kept. Failed attempts slow down
+// further ones (AttemptLimiter). Thread-safe.
 class SiteLocks {
  public:
+  enum class Outcome {
+    kOpened,         // the password is right
+    kWrongPassword,  // the password is wrong
+    kDamaged,        // the entry does not open with a password that fits it
+    kTooSoon,        // not checked: too many wrong passwords came just before
+  };
+  struct Attempt {
+    Outcome outcome;
+    std::chrono::seconds wait{0};  // kTooSoon: how long until one is checked
+  };
+
   // Takes the settings now when "WebPrefs" is not encrypted.
-  explicit SiteLocks(const SiteArchive& site);
+  SiteLocks(const SiteArchive& site, AttemptLimiter::Clock clock);
   SiteLocks(const SiteLocks&) = delete;
   SiteLocks& operator=(const SiteLocks&) = delete;
 
   // The settings; nullptr while the whole site is locked.
   const SiteSettings* Settings() const { return settings_.load(std::memory_order_acquire); }
 
-  // Opens the whole site when `password` decrypts "WebPrefs"; true when the
-  // site is open afterwards.
-  bool UnlockSite(std::string_view password);
+  // Tries `password` on "WebPrefs". Settings it cannot serve by (see
+  // SettingsProblem) count as kDamaged.
+  Attempt UnlockSite(std::string_view password);
+  // The password every file of the site is encrypted with; none while the
+  // site is locked or when it has no such password.
+  std::optional<std::string> SitePassword() const;
 
-  // The decrypted file of a protected page; nullptr until it is unlocked.
-  std::shared_ptr<const std::string> UnlockedPage(const SiteEntry& page) const;
-  // Decrypts a protected page with `password`; true when it is unlocked
-  // afterwards.
-  bool UnlockPage(const SiteEntry& page, std::string_view password);
+  // Tries `password` on a protected page.
+  Attempt UnlockPage(const SiteEntry& page, std::string_view password);
+  // The password that opened `page`; none while it is locked.
+  std::optional<std::string> PagePassword(const SiteEntry& page) const;
 
  private:
+  // Checks a password with `check` within the attempt limits of `lock`; on
+  // kOpens, `opened` is called under the lock.
+  Attempt Try(const SiteEntry& lock, const std::function<PasswordCheck()>& check,
+              const std::function<Outcome()>& opened);
   void Publish(std::string_view web_prefs);
 
   const SiteArchive& site_;
   mutable std::mutex mutex_;
+  AttemptLimiter attempts_;
   std::unique_ptr<const SiteSettings> owned_settings_;
   std::atomic<const SiteSettings*> settings_{nullptr};
-  std::map<const SiteEntry*, std::shared_ptr<const std::string>> pages_;
+  std::optional<std::string> site_password_;
+  std::map<const SiteEntry*, std::string> page_passwords_;
 };
 
 }  // namespace quorvex::viewer

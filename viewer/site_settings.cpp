@@ -1,6 +1,7 @@
 #include "viewer/site_settings.h"
 
 #include "archive/ascii.h"
+#include "viewer/expiry_store.h"
 
 namespace quorvex::viewer {
 
@@ -28,6 +29,14 @@ SiteSettings::SiteSettings(std::string_view text) {
 std::string SiteSettings::Value(std::string_view key) const {
   for (const auto& [name, value] : lines_) {
     if (AsciiEqualIgnoreCase(name, key)) return value;
+  }
+  return "";
+}
+
+std::string SettingsProblem(const SiteSettings& settings) {
+  const std::string days = settings.Value("Days");
+  if (!days.empty() && !DaysOf(days)) {
+    return "its \"Days\" setting is not a whole number from 1 to " + std::to_string(kMostDays);
   }
   return "";
 }

@@ -24,6 +24,10 @@ class SiteSettings {
   std::vector<std::pair<std::string, std::string>> lines_;
 };
 
+// Why the viewer cannot serve a site by `settings`: a "Days" that is not a
+// whole number from 1 to 36500. "" when it can.
+std::string SettingsProblem(const SiteSettings& settings);
+
 // The lines of a text whose lines end in CR LF or a lone LF.
 std::vector<std::string> SplitLines(std::string_view text);
 

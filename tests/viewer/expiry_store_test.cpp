@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "tests/support/environment_override.h"
@@ -50,12 +52,26 @@ TEST(ExpiryStoreTest, IdsNameFilesInsideTheDirectoryOnly) {
 }
 
 TEST(ExpiryStoreTest, DaysAndTheBoundary) {
-  EXPECT_EQ(DaysOf("7"), 7);
-  EXPECT_EQ(DaysOf("0"), 0);
-  EXPECT_EQ(DaysOf(""), 30);
-  EXPECT_EQ(DaysOf("-3"), 30);
-  EXPECT_EQ(DaysOf("1e9"), 30);
-  EXPECT_EQ(DaysOf("99999999999999999999"), 30);
+  const struct {
+    const char* text;
+    std::optional<int64_t> days;
+  } cases[] = {
+      {"7", 7},
+      {"1", 1},
+      {"36500", 36500},
+      {"030", 30},
+      {"0", std::nullopt},
+      {"36501", std::nullopt},
+      {"", std::nullopt},
+      {"-3", std::nullopt},
+      {"+3", std::nullopt},
+      {" 3", std::nullopt},
+      {"3 ", std::nullopt},
+      {"2.5", std::nullopt},
+      {"1e9", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DaysOf(c.text), c.days) << '"' << c.text << '"';
   EXPECT_FALSE(IsExpired(1000, 1, 1000 + 86399));
   EXPECT_TRUE(IsExpired(1000, 1, 1000 + 86400));
   EXPECT_TRUE(IsExpired(std::nullopt, 1000, 0));
@@ -77,6 +93,36 @@ TEST(ExpiryStoreTest, RecordsTheFirstRunAndKeepsIt) {
   EXPECT_EQ(RecordFirstRun(directory, "42", 1'800'000'000).time, 1'700'000'000);
   EXPECT_EQ(ReadText(directory + "/42"), "1700000000\n");
   EXPECT_EQ(RecordFirstRun(directory, "43", 1'800'000'000).time, 1'800'000'000);
+}
+
+TEST(ExpiryStoreTest, RecordThatCannotBeReadCountsAsExpiredAndStays) {
+  TempDir dir;
+  const std::string directory = (dir.Path() / "quorvex-viewer").string();
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+  } cases[] = {
+      {"a directory in its place",
+       [](const std::filesystem::path& path) { std::filesystem::create_directories(path); }},
+      {"too long to be a time",
+       [](const std::filesystem::path& path) {
+         std::ofstream(path) << std::string(100000, '1') << "\n";
+       }},
+      {"something else",
+       [](const std::filesystem::path& path) { std::ofstream(path) << "soon\n"; }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    const std::filesystem::path path = std::filesystem::path(directory) / "42";
+    c.make(path);
+    const auto before = std::filesystem::last_write_time(path);
+    const FirstRun first = RecordFirstRun(directory, "42", 1'700'000'000);
+    EXPECT_EQ(first.time, std::nullopt) << c.what;
+    EXPECT_TRUE(IsExpired(first.time, 30, 1'700'000'000)) << c.what;
+    // Not replaced by a fresh record.
+    EXPECT_EQ(std::filesystem::last_write_time(path), before) << c.what;
+  }
 }
 
 TEST(ExpiryStoreTest, UnwritableDirectoryServesFromNowAndSaysWhy) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "archive/zip_crypt.h"
+#include "tests/support/file_bytes.h"
 #include "tests/viewer/viewer_test_site.h"
 #include "tests/viewer/zlib_check.h"
 #include "viewer/entry_data.h"
@@ -21,7 +22,8 @@ namespace {
 constexpr int kPort = 8080;
 constexpr const char* kHost = "127.0.0.1:8080";
 const std::string kToken(64, 'a');
-const std::string kCookie = "qv-8080=" + kToken;
+const std::string kSessionSecret(64, 'c');  // made at the token's first use
+const std::string kCookie = "qv-8080=" + kSessionSecret;
 constexpr int64_t kNow = 1'700'000'000;
 constexpr int64_t kDay = 86400;
 
@@ -31,12 +33,24 @@ bool Has(const std::string& text, const std::string& part) {
 
 class RouterTest : public testing::ViewerSiteTest {
  protected:
-  void Open(const testing::TestSite& site) {
+  // Builds the site, loads it into a new router and opens the session with
+  // the token.
+  void Open(const testing::TestSite& site) { Load(Build(site)); }
+  void Load(const std::string& program) {
+    LoadWithoutSession(program);
+    Request start = Get("/?token=" + kToken);
+    start.cookie.clear();
+    ASSERT_EQ(Handle(start).status, 303);
+  }
+  void OpenWithoutSession(const testing::TestSite& site) { LoadWithoutSession(Build(site)); }
+  void LoadWithoutSession(const std::string& program) {
     router_.reset();
-    site_ = std::make_unique<SiteArchive>(Build(site));
+    program_ = program;
+    site_ = std::make_unique<SiteArchive>(program_);
     ExpiryFacts expiry{(dir_ / "state").string(), [this] { return now_; },
                        [this](const std::string& problem) { warnings_ += problem; }};
-    router_ = std::make_unique<Router>(*site_, AccessGate(kToken, kPort), nullptr, expiry);
+    router_ = std::make_unique<Router>(*site_, AccessGate(kToken, kPort, [] { return kSessionSecret; }),
+                                       nullptr, expiry, [this] { return clock_; });
   }
 
   static Request Get(const std::string& target) {
@@ -52,6 +66,7 @@ class RouterTest : public testing::ViewerSiteTest {
     Request request = Get(target);
     request.method = "POST";
     request.origin = "http://127.0.0.1:8080";
+    request.origin_fields = 1;
     request.body = body;
     return request;
   }
@@ -67,7 +82,9 @@ class RouterTest : public testing::ViewerSiteTest {
   std::filesystem::path StateFile(const std::string& id) const { return dir_ / "state" / id; }
 
   int64_t now_ = kNow;
+  std::chrono::steady_clock::time_point clock_{std::chrono::hours(1)};
   std::string warnings_;
+  std::string program_;
   std::unique_ptr<SiteArchive> site_;
   std::unique_ptr<Router> router_;
 };
@@ -89,7 +106,9 @@ TEST_F(RouterTest, AccessNeedsTheSecretAndTheViewersOwnHost) {
       {"wrong cookie", kHost, "qv-8080=" + std::string(64, 'b'), "/", 403},
       {"short cookie", kHost, "qv-8080=" + kToken.substr(1), "/", 403},
       {"another viewer's cookie", kHost, "qv-9090=" + kToken, "/", 403},
-      {"token", kHost, "", "/?token=" + kToken, 303},
+      {"the token as cookie", kHost, "qv-8080=" + kToken, "/", 403},
+      {"the token again", kHost, "", "/?token=" + kToken, 403},
+      {"the token again, with the cookie", kHost, kCookie, "/?token=" + kToken, 403},
       {"wrong token", kHost, kCookie, "/?token=" + std::string(64, 'b'), 403},
       {"empty token", kHost, "", "/?token=", 403},
       {"host without port", "127.0.0.1", kCookie, "/", 403},
@@ -106,14 +125,33 @@ TEST_F(RouterTest, AccessNeedsTheSecretAndTheViewersOwnHost) {
     request.cookie = c.cookie;
     const Reply reply = Handle(request);
     EXPECT_EQ(reply.status, c.status) << c.what;
+    EXPECT_EQ(reply.close, c.status == 403) << c.what;
     if (c.status != 200) {
       EXPECT_EQ(reply.BodySize(), 0u) << c.what;
     }
   }
 }
 
+TEST_F(RouterTest, TokenWorksOnceAndOnlyOpensTheSession) {
+  OpenWithoutSession(Site());
+  // Before the token is used there is no session: no cookie admits.
+  for (const std::string& cookie : {kCookie, "qv-8080=" + kToken, std::string("qv-8080=")}) {
+    Request request = Get("/");
+    request.cookie = cookie;
+    EXPECT_EQ(Handle(request).status, 403) << cookie;
+  }
+  Request start = Get("/?token=" + kToken);
+  start.cookie.clear();
+  const Reply first = Handle(start);
+  EXPECT_EQ(first.status, 303);
+  EXPECT_EQ(first.Header("Set-Cookie"), kCookie + "; Path=/; HttpOnly; SameSite=Strict");
+  const Reply second = Handle(start);
+  EXPECT_EQ(second.status, 403);
+  EXPECT_EQ(second.Header("Set-Cookie"), "");
+  EXPECT_EQ(Handle(Get("/")).status, 200);
+}
+
 TEST_F(RouterTest, TokenSetsTheCookieAndIsDroppedFromTheAddress) {
-  Open(Site());
   const struct {
     std::string target;
     std::string location;
@@ -123,6 +161,7 @@ TEST_F(RouterTest, TokenSetsTheCookieAndIsDroppedFromTheAddress) {
       {"/site/about.html?token=" + kToken, "/site/about.html"},
   };
   for (const auto& c : cases) {
+    OpenWithoutSession(Site());
     Request request = Get(c.target);
     request.cookie.clear();
     const Reply reply = Handle(request);
@@ -138,11 +177,33 @@ TEST_F(RouterTest, RefusesOtherMethodsAndFormsFromOtherSites) {
   Request put = Get("/site/index.html");
   put.method = "PUT";
   EXPECT_EQ(Handle(put).status, 405);
-  Request foreign = Post("/site/sub/Secret.html", "password=open+sesame");
-  foreign.origin = "http://attacker.example";
-  EXPECT_EQ(Handle(foreign).status, 403);
+  const struct {
+    const char* what;
+    std::string origin;
+    size_t fields;
+  } foreign[] = {
+      {"another site", "http://attacker.example", 1},
+      {"an opaque origin", "null", 1},
+      // The server passes a repeated header on as absent, with its count.
+      {"two Origin headers", "", 2},
+  };
+  for (const auto& c : foreign) {
+    Request request = Post("/site/sub/Secret.html", "password=open+sesame");
+    request.origin = c.origin;
+    request.origin_fields = c.fields;
+    const Reply reply = Handle(request);
+    EXPECT_EQ(reply.status, 403) << c.what;
+    EXPECT_TRUE(reply.close) << c.what;
+  }
   // The page stays locked.
   EXPECT_FALSE(Has(Handle(Get("/site/sub/Secret.html")).BodyText(), "treasure"));
+  // A form from the viewer's own page, or from a browser that sends no
+  // Origin, is taken.
+  EXPECT_EQ(Handle(Post("/site/sub/Secret.html", "password=open+sesame")).status, 303);
+  Request none = Post("/site/about.html", "");
+  none.origin.clear();
+  none.origin_fields = 0;
+  EXPECT_EQ(Handle(none).status, 303);
 }
 
 TEST_F(RouterTest, ServesFilesFromTheArchiveAsGzipOrPlain) {
@@ -194,7 +255,8 @@ TEST_F(RouterTest, ProtectedPageNeedsItsPassword) {
   EXPECT_FALSE(Has(locked.BodyText(), "treasure"));
   EXPECT_EQ(locked.Header("Cache-Control"), "no-store");
 
-  const Reply wrong = Handle(Post("/site/sub/Secret.html", "password=open+says+me"));
+  const std::string refused = testing::RefusedPasswords(program_, "sub\\Secret.html", 1)[0];
+  const Reply wrong = Handle(Post("/site/sub/Secret.html", "password=" + refused));
   EXPECT_TRUE(Has(wrong.BodyText(), "id=\"qv-error\""));
   EXPECT_FALSE(Has(wrong.BodyText(), "treasure"));
   EXPECT_EQ(wrong.Header("Cache-Control"), "no-store");
@@ -203,7 +265,7 @@ TEST_F(RouterTest, ProtectedPageNeedsItsPassword) {
   EXPECT_EQ(right.status, 303);
   EXPECT_EQ(right.Header("Location"), "/site/sub/Secret.html");
   const Reply page = Handle(Get("/site/sub/Secret.html"));
-  EXPECT_EQ(page.BodyText(), kSecret);
+  EXPECT_EQ(Content(page), kSecret);
   EXPECT_EQ(page.Header("Cache-Control"), "no-store");
   EXPECT_EQ(page.Header("Content-Type"), "text/html");
 }
@@ -227,7 +289,23 @@ TEST_F(RouterTest, ProtectedPageIsLockedUnderEverySpelling) {
   }
   // Unlocked under one spelling, the page is open under the others too.
   Handle(Post("/site/SUB/secret.html", "password=open+sesame"));
-  EXPECT_EQ(Handle(Get("/site/sub/Secret.html")).BodyText(), kSecret);
+  EXPECT_EQ(Content(Handle(Get("/site/sub/Secret.html"))), kSecret);
+}
+
+// A wrong password that passes the encryption header's check byte of
+// `entry` (about 1 in 256 do).
+std::string LuckyPassword(const SiteEntry& entry) {
+  for (int i = 0; i < 100000; ++i) {
+    const std::string candidate = "guess" + std::to_string(i);
+    ZipCipher cipher(candidate);
+    std::array<uint8_t, kEncryptionHeaderSize> header;
+    std::copy_n(entry.data.begin(), kEncryptionHeaderSize, header.begin());
+    if (CheckEncryptionHeader(cipher, header,
+                              EncryptionCheckByte(entry.flags, entry.crc, entry.dos_date_time))) {
+      return candidate;
+    }
+  }
+  return "";
 }
 
 TEST_F(RouterTest, PasswordPassingOnlyTheCheckByteUnlocksNothing) {
@@ -235,24 +313,29 @@ TEST_F(RouterTest, PasswordPassingOnlyTheCheckByteUnlocksNothing) {
   const SiteEntry* page = site_->Find(NameKey("sub/Secret.html"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(page->Encrypted());
-  // Wrong passwords until one passes the one-byte check (about 1 in 256).
-  std::string lucky;
-  for (int i = 0; i < 100000 && lucky.empty(); ++i) {
-    const std::string candidate = "guess" + std::to_string(i);
-    ZipCipher cipher(candidate);
-    std::array<uint8_t, kEncryptionHeaderSize> header;
-    std::copy_n(page->data.begin(), kEncryptionHeaderSize, header.begin());
-    if (CheckEncryptionHeader(cipher, header,
-                              EncryptionCheckByte(page->flags, page->crc, page->dos_date_time))) {
-      lucky = candidate;
-    }
-  }
+  const std::string lucky = LuckyPassword(*page);
   ASSERT_FALSE(lucky.empty());
   EXPECT_EQ(UnlockedBytes(*page, lucky), std::nullopt);
+  // Nothing tells such a password from damaged data: the page says it is
+  // damaged, and stays locked.
   const Reply reply = Handle(Post("/site/sub/Secret.html", "password=" + lucky));
-  EXPECT_TRUE(Has(reply.BodyText(), "id=\"qv-error\""));
-  EXPECT_FALSE(Has(Handle(Get("/site/sub/Secret.html")).BodyText(), "treasure"));
+  EXPECT_EQ(reply.status, 500);
+  EXPECT_FALSE(Has(reply.BodyText(), "treasure"));
+  EXPECT_TRUE(Has(Handle(Get("/site/sub/Secret.html")).BodyText(), "qv-password-form"));
   EXPECT_EQ(UnlockedBytes(*page, "open sesame"), kSecret);
+}
+
+TEST_F(RouterTest, SitePasswordPassingOnlyOneCheckByteIsWrong) {
+  testing::TestSite site = Site();
+  site.site_password = kSitePassword;
+  Open(site);
+  const std::string lucky = LuckyPassword(site_->WebPrefs());
+  ASSERT_FALSE(lucky.empty());
+  // The site's other files refuse it: a wrong password, not a damaged site.
+  const Reply reply = Handle(Post("/", "password=" + lucky));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_TRUE(Has(reply.BodyText(), "id=\"qv-error\""));
+  EXPECT_TRUE(Has(Handle(Get("/site/index.html")).BodyText(), "qv-password-form"));
 }
 
 TEST_F(RouterTest, LockedSiteServesNothingButThePasswordPage) {
@@ -284,6 +367,133 @@ TEST_F(RouterTest, LockedSiteServesNothingButThePasswordPage) {
   EXPECT_TRUE(Has(Handle(Get("/site/sub/Secret.html")).BodyText(), "qv-password-form"));
 }
 
+TEST_F(RouterTest, WholeSitePasswordDecryptsEveryFileAsItIsServed) {
+  testing::TestSite site = Site();
+  site.site_password = kSitePassword;
+  Open(site);
+  const struct {
+    const char* target;
+    std::string file;
+  } files[] = {
+      {"/site/index.html", kIndex},
+      {"/site/about.html", kAbout},
+      {"/site/img/logo.png", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(300, 'x')},
+      {"/site/notes.txt", ""},
+  };
+  for (const auto& f : files) {
+    EXPECT_TRUE(site_->Find(*RequestKey(f.target + 6))->Encrypted()) << f.target;
+    EXPECT_TRUE(Has(Handle(Get(f.target)).BodyText(), "qv-password-form")) << f.target;
+  }
+  ASSERT_EQ(Handle(Post("/", "password=whole+site")).status, 303);
+  for (const auto& f : files) {
+    for (const char* encoding : {"gzip", ""}) {
+      Request request = Get(f.target);
+      request.accept_encoding = encoding;
+      const Reply reply = Handle(request);
+      EXPECT_EQ(reply.status, 200) << f.target;
+      EXPECT_EQ(Content(reply), f.file) << f.target << " " << encoding;
+      EXPECT_EQ(reply.Header("Cache-Control"), "no-store") << f.target;
+    }
+  }
+  // A protected page still needs its own password after the site's.
+  const std::string secret = "/site/sub/Secret.html";
+  EXPECT_TRUE(Has(Handle(Get(secret)).BodyText(), "This page is protected by a password."));
+  EXPECT_TRUE(Has(Handle(Post(secret, "password=whole+site")).BodyText(), "id=\"qv-error\""));
+  ASSERT_EQ(Handle(Post(secret, "password=open+sesame")).status, 303);
+  const Reply page = Handle(Get(secret));
+  EXPECT_EQ(Content(page), kSecret);
+  EXPECT_EQ(page.Header("Cache-Control"), "no-store");
+}
+
+TEST_F(RouterTest, DamagedEncryptedEntryIsReportedAsDamaged) {
+  struct Case {
+    const char* what;
+    std::string site_password;
+    std::string entry;  // stored name of the entry damaged
+    std::string target;
+    std::string password;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"protected page", "", "sub\\Secret.html", "/site/sub/Secret.html", "open+sesame",
+       "Damaged page"},
+      {"settings of a whole-site password", kSitePassword, "WebPrefs", "/", "whole+site",
+       "Damaged site"},
+  };
+  for (const Case& c : cases) {
+    testing::TestSite site = Site();
+    site.site_password = c.site_password;
+    const std::string program = Build(site);
+    // The last byte of the entry's data: past the encryption header, so the
+    // password still passes its check byte.
+    const testing::DataSpan data = testing::EntryDataSpan(program, c.entry);
+    std::vector<uint8_t> bytes = testing::ReadFileBytes(program);
+    bytes[data.offset + data.size - 1] ^= 0x55;
+    testing::WriteFileBytes(program, bytes);
+    Load(program);
+
+    const Reply reply = Handle(Post(c.target, "password=" + c.password));
+    EXPECT_EQ(reply.status, 500) << c.what;
+    EXPECT_TRUE(Has(reply.BodyText(), c.says)) << c.what;
+    EXPECT_FALSE(Has(reply.BodyText(), "id=\"qv-error\"")) << c.what;
+    EXPECT_FALSE(Has(Content(Handle(Get(c.target))), "treasure")) << c.what;
+  }
+}
+
+TEST_F(RouterTest, WrongPasswordsMakeTheNextAttemptsWaitLongerAndLonger) {
+  using std::chrono::seconds;
+  struct Case {
+    const char* what;
+    std::string site_password;
+    std::string entry;  // stored name of the entry the password opens
+    std::string target;
+    std::string right;
+  };
+  const Case cases[] = {
+      {"whole site", kSitePassword, "WebPrefs", "/", "whole+site"},
+      {"protected page", "", "sub\\Secret.html", "/site/sub/Secret.html", "open+sesame"},
+  };
+  for (const Case& c : cases) {
+    testing::TestSite site = Site();
+    site.site_password = c.site_password;
+    Open(site);
+    const std::vector<std::string> wrong = testing::RefusedPasswords(program_, c.entry, 12);
+    size_t next_wrong = 0;
+    const auto try_password = [&](const std::string& password) {
+      return Handle(Post(c.target, "password=" + password));
+    };
+    const auto locked = [&] { return Has(Handle(Get(c.target)).BodyText(), "qv-password-form"); };
+    // The first failures are answered at once.
+    for (int i = 0; i < 3; ++i) {
+      const Reply reply = try_password(wrong[next_wrong++]);
+      EXPECT_EQ(reply.status, 200) << c.what;
+      EXPECT_TRUE(Has(reply.BodyText(), "That password is not right.")) << c.what;
+    }
+    // Then even the right password is not checked while the wait lasts.
+    Reply waiting = try_password(c.right);
+    EXPECT_EQ(waiting.status, 429) << c.what;
+    EXPECT_EQ(waiting.Header("Retry-After"), "1") << c.what;
+    EXPECT_TRUE(Has(waiting.BodyText(), "Please wait 1 second, then try again.")) << c.what;
+    EXPECT_TRUE(Has(waiting.BodyText(), "qv-password-form")) << c.what;
+    EXPECT_EQ(waiting.Header("Cache-Control"), "no-store") << c.what;
+    EXPECT_TRUE(locked()) << c.what;
+    // Each further failure doubles the wait, up to half a minute; attempts
+    // during a wait do not make it longer.
+    for (const int expected : {2, 4, 8, 16, 30, 30}) {
+      clock_ += seconds(1);  // the rest of the wait before
+      EXPECT_EQ(try_password(wrong[next_wrong++]).status, 200) << c.what << " " << expected;
+      waiting = try_password(wrong[next_wrong]);
+      EXPECT_EQ(waiting.Header("Retry-After"), std::to_string(expected)) << c.what;
+      clock_ += seconds(expected - 1);
+      EXPECT_EQ(try_password(c.right).Header("Retry-After"), "1") << c.what;
+    }
+    // Once the wait is over the right password opens the lock.
+    clock_ += seconds(1);
+    EXPECT_EQ(try_password(c.right).status, 303) << c.what;
+    EXPECT_FALSE(locked()) << c.what;
+  }
+}
+
 TEST_F(RouterTest, ExpiryFollowsTheFirstRunRecorded) {
   struct Case {
     const char* what;
@@ -298,10 +508,9 @@ TEST_F(RouterTest, ExpiryFollowsTheFirstRunRecorded) {
       {"exactly the days", "30", std::to_string(kNow - 30 * kDay) + "\n", true},
       {"long ago", "30", std::to_string(kNow - 400 * kDay) + "\n", true},
       {"no line end", "30", std::to_string(kNow - 400 * kDay), true},
-      {"zero days", "0", std::nullopt, true},
-      {"bad Days counts as 30", "soon", std::to_string(kNow - 31 * kDay) + "\n", true},
-      {"bad Days, within 30", "soon", std::to_string(kNow - 29 * kDay) + "\n", false},
-      {"unreadable record", "30", "yesterday\n", true},
+      {"one day, long ago", "1", std::to_string(kNow - kDay) + "\n", true},
+      {"the most days", "36500", std::to_string(kNow - 36499 * kDay) + "\n", false},
+      {"record holds something else", "30", "yesterday\n", true},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(dir_ / "state");

@@ -178,6 +178,31 @@ TEST_F(SiteArchiveTest, ControlEntriesAndPageLocksMustAgree) {
       {"no WebPrefs", {{"Pages", "", ""}, {"index.html", kIndex, ""}}, false},
       {"no Pages", {{"WebPrefs", "ID=1\r\n", ""}, {"index.html", kIndex, ""}}, false},
       {"encrypted Pages", {{"WebPrefs", "ID=1\r\n", ""}, {"Pages", "", "pw"}}, false},
+      {"encrypted file that is not a protected page",
+       {{"WebPrefs", "ID=1\r\n", ""}, {"Pages", "", ""}, {"index.html", kIndex, "pw"}},
+       false},
+      {"whole-site password",
+       {{"WebPrefs", "ID=1\r\n", "site"},
+        {"Pages", "about.html\r\n", ""},
+        {"index.html", kIndex, "site"},
+        {"about.html", kAbout, "pw"}},
+       true},
+      {"whole-site password, a file in the clear",
+       {{"WebPrefs", "ID=1\r\n", "site"},
+        {"Pages", "", ""},
+        {"index.html", kIndex, "site"},
+        {"about.html", kAbout, ""}},
+       false},
+      {"whole-site password, a protected page in the clear",
+       {{"WebPrefs", "ID=1\r\n", "site"},
+        {"Pages", "about.html\r\n", ""},
+        {"about.html", kAbout, ""}},
+       false},
+      {"Days in range", {{"WebPrefs", "ID=1\r\nDays=36500\r\n", ""}, {"Pages", "", ""}}, true},
+      {"Days zero", {{"WebPrefs", "ID=1\r\nDays=0\r\n", ""}, {"Pages", "", ""}}, false},
+      {"Days too many", {{"WebPrefs", "ID=1\r\nDays=36501\r\n", ""}, {"Pages", "", ""}}, false},
+      {"Days not a number", {{"WebPrefs", "ID=1\r\nDays=soon\r\n", ""}, {"Pages", "", ""}}, false},
+      {"Days negative", {{"WebPrefs", "ID=1\r\nDays=-5\r\n", ""}, {"Pages", "", ""}}, false},
   };
   for (const Case& c : cases) {
     SetArchiveSignatures(ProjectSignatures);
@@ -199,6 +224,11 @@ TEST_F(SiteArchiveTest, ControlEntriesAndPageLocksMustAgree) {
       const SiteEntry* about = site.Find(NameKey("about.html"));
       if (about != nullptr) {
         EXPECT_TRUE(about->is_protected) << c.what;
+      }
+      // A file of a whole-site password is not a protected page.
+      const SiteEntry* index = site.Find(NameKey("index.html"));
+      if (index != nullptr) {
+        EXPECT_FALSE(index->is_protected) << c.what;
       }
     } else {
       EXPECT_THROW(SiteArchive{program}, DamagedSiteError) << c.what;

@@ -2,11 +2,17 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <system_error>
 
+#include "archive/byte_order.h"
 #include "archive/signatures.h"
 #include "archive/stored_name.h"
+#include "archive/zip_crypt.h"
+#include "archive/zip_format.h"
+#include "archive/zip_reader.h"
 #include "archive/zip_writer.h"
 #include "media/avi_writer.h"
 #include "platform/file_system.h"
@@ -61,6 +67,30 @@ void AddMemoryEntry(TZipWriter& writer, const std::string& name, std::string_vie
   if (added != 1) throw std::runtime_error("cannot add the entry " + name);
 }
 
+struct FoundEntry {
+  TZipHeaderInfo header;
+  DataSpan span;
+};
+
+// An entry of a compiled site and where its data lies.
+FoundEntry FindEntry(const fs::path& program, const std::string& stored_name) {
+  SetArchiveSignatures(ProjectSignatures);
+  TZipReader reader;
+  reader.DoProcessMessages = false;
+  reader.SetZipName(program.string());
+  reader.OpenArchive();
+  for (int i = 0; i < reader.EntryCount(); ++i) {
+    const TZipHeaderInfo& entry = reader.Entry(i);
+    if (entry.StoredName() != stored_name) continue;
+    const std::vector<uint8_t> bytes = ReadFileBytes(program);
+    const auto local = static_cast<size_t>(entry.LocalHeaderOffset);
+    const size_t data = local + zip_format::kLocalHeaderSize + GetU16(&bytes[local + 26]) +
+                        GetU16(&bytes[local + 28]);
+    return {entry, {data, static_cast<size_t>(entry.CompressedSize)}};
+  }
+  throw std::runtime_error("no entry " + stored_name);
+}
+
 // Reports every file the writer passes over as a failure.
 void FailOnSkippedFiles(TZipWriter& writer) {
   writer.OnNoSuchFile = [](TZipWriter&, const std::string& name) {
@@ -72,6 +102,29 @@ void FailOnSkippedFiles(TZipWriter& writer) {
 }
 
 }  // namespace
+
+DataSpan EntryDataSpan(const fs::path& program, const std::string& stored_name) {
+  return FindEntry(program, stored_name).span;
+}
+
+std::vector<std::string> RefusedPasswords(const fs::path& program, const std::string& stored_name,
+                                          int count) {
+  const FoundEntry found = FindEntry(program, stored_name);
+  if (!found.header.Encrypted()) throw std::runtime_error(stored_name + " is not encrypted");
+  const std::vector<uint8_t> bytes = ReadFileBytes(program);
+  const uint8_t check =
+      EncryptionCheckByte(found.header.GeneralFlags, found.header.Crc32, found.header.DosDateTime);
+  std::vector<std::string> refused;
+  for (int n = 0; static_cast<int>(refused.size()) < count; ++n) {
+    const std::string candidate = "wrong" + std::to_string(n);
+    ZipCipher cipher(candidate);
+    std::array<uint8_t, kEncryptionHeaderSize> header;
+    std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(found.span.offset), kEncryptionHeaderSize,
+                header.begin());
+    if (!CheckEncryptionHeader(cipher, header, check)) refused.push_back(candidate);
+  }
+  return refused;
+}
 
 std::vector<uint8_t> DefaultTestAnimation() {
   constexpr int kSide = 16;

@@ -33,6 +33,24 @@ struct TestSite {
 // protected page, an unreadable file), leaving no partial output.
 void BuildTestSite(const TestSite& site);
 
+// Where the stored data of an entry lies in a compiled site: its offset from
+// the file's start and its size (an encryption header included).
+struct DataSpan {
+  size_t offset;
+  size_t size;
+};
+// The data of entry `stored_name` ("\" separators) of the compiled site
+// `program`. Installs ProjectSignatures; throws when there is no such entry.
+DataSpan EntryDataSpan(const std::filesystem::path& program, const std::string& stored_name);
+
+// `count` wrong passwords for the encrypted entry `stored_name` ("\"
+// separators) of the compiled site `program` that its encryption header
+// refuses outright. (One wrong password in 256 passes the header's check
+// byte and can then only be told from damaged data by the CRC; tests that
+// expect "wrong password" use these.) Installs ProjectSignatures.
+std::vector<std::string> RefusedPasswords(const std::filesystem::path& program,
+                                          const std::string& stored_name, int count);
+
 // The animation "def.avi" gets when none is given: a few frames of a small
 // coloured square.
 std::vector<uint8_t> DefaultTestAnimation();
