@@ -43,8 +43,8 @@ std::string OnOneLine(std::string_view text) {
   return line;
 }
 
-CliCompilePort::CliCompilePort(bool overwrite, std::ostream* terminal)
-    : overwrite_(overwrite), terminal_(terminal) {}
+CliCompilePort::CliCompilePort(bool overwrite, std::ostream* terminal, std::ostream* warnings)
+    : overwrite_(overwrite), terminal_(terminal), warnings_(warnings) {}
 
 CliCompilePort::~CliCompilePort() {
   if (drawn_) *terminal_ << "\r\033[K" << std::flush;
@@ -88,6 +88,14 @@ void CliCompilePort::ShowTotalProgress(int percent) {
   if (percent == total_percent_) return;
   total_percent_ = percent;
   Draw();
+}
+
+void CliCompilePort::ReportPassedOver(std::string_view path, std::string_view reason) {
+  if (warnings_ == nullptr) return;
+  // The warning takes the progress line's place; the next step draws it anew.
+  if (drawn_ && warnings_ == terminal_) *terminal_ << "\r\033[K";
+  *warnings_ << "quorvexc: warning: " << OnOneLine(path) << ": " << OnOneLine(reason) << '\n'
+             << std::flush;
 }
 
 void CliCompilePort::Draw() {

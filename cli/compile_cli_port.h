@@ -14,11 +14,12 @@ namespace quorvex {
 // overwrite question comes from --overwrite, and every other question, and the
 // save dialog, fail the compile with their text on one line. With a terminal
 // to draw on, it shows the compile page as one line: a bar for the current
-// run, its percentage, the step and the file.
+// run, its percentage, the step and the file. Files of the site passed over
+// are told as warning lines to `warnings`, when given.
 class CliCompilePort final : public CompilePort {
  public:
   // `terminal` is standard error when it is a terminal, else null.
-  CliCompilePort(bool overwrite, std::ostream* terminal);
+  CliCompilePort(bool overwrite, std::ostream* terminal, std::ostream* warnings = nullptr);
   CliCompilePort(const CliCompilePort&) = delete;
   CliCompilePort& operator=(const CliCompilePort&) = delete;
   // Clears the progress line.
@@ -38,12 +39,14 @@ class CliCompilePort final : public CompilePort {
   void ShowAction(std::string_view text) override;
   void ShowFile(std::string_view text) override;
   void ShowTotalProgress(int percent) override;
+  void ReportPassedOver(std::string_view path, std::string_view reason) override;
 
  private:
   void Draw();
 
   bool overwrite_;
   std::ostream* terminal_;
+  std::ostream* warnings_;
   std::string action_;
   std::string file_;
   int total_percent_ = 0;

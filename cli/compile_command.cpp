@@ -33,11 +33,11 @@ namespace {
 constexpr int kPackLevel = 9;
 
 constexpr OptionSpec kOptions[] = {
-    {"output", true}, {"overwrite", false}, {"quiet", false}, {"help", false}};
+    {"output", true}, {"overwrite", false}, {"quiet", false}, {"strict", false}, {"help", false}};
 
 const ProjectCommandHelp kCompileHelp = {
     .name = "compile",
-    .synopsis = "PROJECT.qvx... [--output PATH] [--overwrite] [--quiet]",
+    .synopsis = "PROJECT.qvx... [--output PATH] [--overwrite] [--quiet] [--strict]",
     .summary = "compile projects into programs",
     .description =
         "Compiles each project in turn, as the window's compile button does in a\n"
@@ -47,15 +47,20 @@ const ProjectCommandHelp kCompileHelp = {
         "the window would ask, the compile fails with the question instead: when\n"
         "the output exists and the project's Overwrite is not 1, and when the\n"
         "project names no output file. The first project that fails ends the run.\n"
+        "A file of the site that cannot be added (unreadable, a broken link, a link\n"
+        "that leads out of the site, a pipe or device, ...) is passed over with a\n"
+        "warning line on standard error, and counted.\n"
         "After each project a line tells the project, the program written, its\n"
-        "entries, its size in bytes and the seconds taken. On a terminal, standard\n"
-        "error shows the progress. The viewer and the default animation come from\n"
-        "the support archive quorvex.dll beside the quorvex program.\n",
+        "entries, its size in bytes, the files passed over and the seconds taken.\n"
+        "On a terminal, standard error shows the progress. The viewer and the\n"
+        "default animation come from the support archive quorvex.dll beside the\n"
+        "quorvex program.\n",
     .options =
         "  --output PATH         write this program instead of the project's output\n"
         "                        file (one project only); the project keeps its own\n"
         "  --overwrite           replace an existing output without asking\n"
-        "  --quiet               no progress and no line per project\n",
+        "  --quiet               no progress and no line per project\n"
+        "  --strict              fail when a file of the site cannot be added\n",
 };
 
 // The support archive's load as quorvexc does it: no pictures to show, no
@@ -74,12 +79,13 @@ struct CompileOptions {
   std::optional<std::string> output;
   bool overwrite = false;
   bool quiet = false;
+  bool strict = false;
 };
 
 // Compiles one project; returns its line for the summary.
 std::string CompileProject(const std::string& project, const CompileOptions& options,
                            const std::string& work_dir, const std::string& gui_program_path,
-                           std::ostream* terminal) {
+                           std::ostream* terminal, std::ostream& warnings) {
   if (!FileExists(project)) throw FileError("Cannot open " + project + ": no such file");
   const auto start = std::chrono::steady_clock::now();
   ProjectModel model;
@@ -90,17 +96,19 @@ std::string CompileProject(const std::string& project, const CompileOptions& opt
   files.Open(project);
   if (options.output) model.Fields.output_file = *options.output;
 
-  CliCompilePort port(options.overwrite, terminal);
+  CliCompilePort port(options.overwrite, terminal, &warnings);
   Compiler compiler(model, zip, port, work_dir);
   port.OnInterrupt = [&compiler] { compiler.RequestAbort(); };
   compiler.BatchMode = true;
+  compiler.Strict = options.strict;
   const std::optional<CompileSummary> summary = compiler.CompileBtnClick();
   if (!summary) throw std::runtime_error("The compile was cancelled");
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   std::ostringstream line;
   line << project << ": " << summary->output_path << " (" << summary->entries << " entries, "
-       << summary->bytes << " bytes, " << std::fixed << std::setprecision(1) << seconds.count()
-       << " s)";
+       << summary->bytes << " bytes, ";
+  if (summary->passed_over > 0) line << summary->passed_over << " passed over, ";
+  line << std::fixed << std::setprecision(1) << seconds.count() << " s)";
   return line.str();
 }
 
@@ -122,7 +130,8 @@ int RunCompileCommand(std::span<const std::string> args, std::istream&, std::ost
     }
     CompileOptions options{.output = arguments.Value("output"),
                            .overwrite = arguments.Has("overwrite"),
-                           .quiet = arguments.Has("quiet")};
+                           .quiet = arguments.Has("quiet"),
+                           .strict = arguments.Has("strict")};
     if (options.output) {
       if (projects.size() > 1) throw UsageError("--output takes one project only");
       if (options.output->empty() || !IsOneLine(*options.output)) {
@@ -148,7 +157,7 @@ int RunCompileCommand(std::span<const std::string> args, std::istream&, std::ost
       if (InterruptWatch::Requested()) throw std::runtime_error("Interrupted");
       current = project;
       const std::string line =
-          CompileProject(project, options, work_dir.Path(), gui_program_path, terminal);
+          CompileProject(project, options, work_dir.Path(), gui_program_path, terminal, err);
       if (!options.quiet) out << line << '\n' << std::flush;
     }
     return kExitOk;

@@ -30,6 +30,11 @@ class CompilePort {
   // The save dialog for an output path; none when it is cancelled.
   virtual std::optional<std::string> ChooseSaveFile(const FileDialogOptions& options) = 0;
 
+  // A file or folder of the site that the compile does not add, with the
+  // reason: told before anything is written, and for a file that disappears
+  // before it is added.
+  virtual void ReportPassedOver(std::string_view /*path*/, std::string_view /*reason*/) {}
+
   // Processes pending window messages; a click on Abort is handled in here.
   virtual void Pump() {}
 

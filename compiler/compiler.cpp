@@ -5,6 +5,7 @@
 
 #include "archive/ascii.h"
 #include "archive/signatures.h"
+#include "archive/stored_name.h"
 #include "archive/zip_errors.h"
 #include "compiler/compile_date.h"
 #include "compiler/compile_files.h"
@@ -14,6 +15,7 @@
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/memory_stream.h"
+#include "project/password_rules.h"
 #include "project/project_files.h"
 #include "project/setting_keys.h"
 
@@ -58,6 +60,12 @@ struct Compiler::Run {
     });
     saved_pump_ = std::exchange(zip_.PumpMessages, [&compiler] { compiler.port_.Pump(); });
     saved_action_ = std::exchange(zip_.ZipAction, TZipAction::zaReplace);
+    // A file of the plan that is gone by the time it is added.
+    saved_no_such_file_ =
+        std::exchange(zip_.OnNoSuchFile, [this, &compiler](TZipWriter&, const std::string& fname) {
+          ++passed_over;
+          compiler.port_.ReportPassedOver(fname, "disappeared before it could be added");
+        });
   }
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
@@ -68,6 +76,7 @@ struct Compiler::Run {
     zip_.SetStorePaths(false);
     zip_.SetRootDir("");
     zip_.ZipAction = saved_action_;
+    zip_.OnNoSuchFile = std::move(saved_no_such_file_);
     zip_.PumpMessages = std::move(saved_pump_);
     zip_.OnTotalPercentDone = std::move(saved_total_percent_);
     zip_.OnFilePercentDone = std::move(saved_file_percent_);
@@ -77,6 +86,7 @@ struct Compiler::Run {
   std::string output_path;
   std::optional<CompileFiles> files;  // known once the old output is gone
   int entries = 0;
+  int passed_over = 0;
 
  private:
   TZipWriter& zip_;
@@ -85,6 +95,7 @@ struct Compiler::Run {
   decltype(TZipReader::OnTotalPercentDone) saved_total_percent_;
   decltype(TZipReader::PumpMessages) saved_pump_;
   TZipAction saved_action_;
+  decltype(TZipWriter::OnNoSuchFile) saved_no_such_file_;
 };
 
 Compiler::Compiler(ProjectModel& model, TZipWriter& zip, CompilePort& port, std::string work_dir)
@@ -131,9 +142,16 @@ bool Compiler::InputsPass() {
   }
   // Protection that cannot be applied must not be dropped in silence.
   const SettingsList& prefs = model_.PrefsList;
-  if (prefs.Flag(kEncryptWholeSite) && prefs.Value(kWebPassword).empty()) {
-    return Stop("The whole site is to be protected by a password, but it has none.");
+  if (prefs.Flag(kEncryptWholeSite)) {
+    const std::string password = prefs.Value(kWebPassword);
+    if (password.empty()) {
+      return Stop("The whole site is to be protected by a password, but it has none.");
+    }
+    if (const std::optional<std::string> problem = PasswordProblem(password)) {
+      return Stop("The site's password cannot be used. " + *problem);
+    }
   }
+  if (const std::optional<std::string> problem = ExpiryProblem(prefs)) return Stop(*problem);
   const LineList& pages = model_.PagesForPasswords;
   const LineList& passwords = model_.PagePasswords;
   if (pages.Count() != passwords.Count()) {
@@ -141,6 +159,10 @@ bool Compiler::InputsPass() {
   }
   for (int i = 0; i < pages.Count(); ++i) {
     if (passwords[i].empty()) return Stop("The protected page " + pages[i] + " has no password.");
+    if (const std::optional<std::string> problem = PasswordProblem(passwords[i])) {
+      return Stop("The password of the protected page " + pages[i] + " cannot be used. " +
+                  *problem);
+    }
   }
   return true;
 }
@@ -175,6 +197,8 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
     return std::nullopt;
   }
 
+  const SitePlan plan = Plan(run);
+
   RemoveFile(run.output_path);
   run.files = CompileFiles::For(work_dir_, run.output_path);
   // Nothing of an earlier run may find its way into this one.
@@ -182,9 +206,9 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
   zip_.SetZipName(run.files->work_archive);
   zip_.DoAll = false;
 
-  AddSite();
-  EncryptPages();
-  CheckPagesEncrypted();
+  AddSite(plan);
+  EncryptPages(plan);
+  CheckEncryption(plan);
   AssembleOutput(run);
 
   if (model_.PrefsList.Flag(kInstallFile)) {
@@ -202,11 +226,30 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
   Finish(run.output_path);
 
   const std::optional<FileStatus> output = StatPath(run.output_path);
-  return CompileSummary{
-      .output_path = run.output_path, .entries = run.entries, .bytes = output ? output->size : 0};
+  return CompileSummary{.output_path = run.output_path,
+                        .entries = run.entries,
+                        .bytes = output ? output->size : 0,
+                        .passed_over = run.passed_over};
 }
 
-void Compiler::AddSite() {
+SitePlan Compiler::Plan(Run& run) {
+  SitePlan plan = PlanSite(model_.Fields.web_dir, model_.PagesForPasswords, model_.PagePasswords);
+  for (const PassedOverFile& file : plan.passed_over) {
+    port_.ReportPassedOver(file.path, file.reason);
+  }
+  run.passed_over = static_cast<int>(plan.passed_over.size());
+  if (Strict && !plan.passed_over.empty()) {
+    const PassedOverFile& first = plan.passed_over.front();
+    std::string message = "The site's file " + first.path + " cannot be added: " + first.reason;
+    if (plan.passed_over.size() > 1) {
+      message += " (and " + std::to_string(plan.passed_over.size() - 1) + " more)";
+    }
+    throw std::runtime_error(message);
+  }
+  return plan;
+}
+
+void Compiler::AddSite(const SitePlan& plan) {
   port_.ShowAction(kCreatingWebPrefs);
   PumpPoint();
   MemoryStream scratch(WebPrefs(model_.Fields, model_.PrefsList, NewSiteId()).Text());
@@ -224,26 +267,34 @@ void Compiler::AddSite() {
     zip_.AddFromStream(&animation, kAnimationEntry);
   }
 
-  MemoryStream pages(ViewerPages(model_.Fields, model_.PagesForPasswords).Text());
+  LineList page_names;
+  for (const PlannedPage& page : plan.pages) page_names.Add(page.entry_name);
+  MemoryStream pages(page_names.Text());
   zip_.AddFromStream(&pages, kPagesEntry);
 
   port_.ShowAction(kAddingSite);
   PumpPoint();
-  zip_.FilesList = {WithTrailingSeparator(model_.Fields.web_dir) + "*"};
+  // The files as planned, each named explicitly: links and names are decided
+  // by the plan, not by a second walk.
+  zip_.FilesList = plan.files;
   zip_.Recurse = true;
   zip_.SetStorePaths(true);
   zip_.SetRelativePaths(true);
   zip_.SetRootDir(model_.Fields.web_dir);
+  // With a whole-site password nothing of the site is stored in the clear;
+  // the protected pages then take their own passwords.
+  if (model_.PrefsList.Flag(kEncryptWholeSite))
+    zip_.Password = model_.PrefsList.Value(kWebPassword);
   zip_.AddFiles();
+  zip_.Password.clear();
 }
 
-void Compiler::EncryptPages() {
+void Compiler::EncryptPages(const SitePlan& plan) {
   port_.ShowAction(kEncryptingPages);
   PumpPoint();
-  const LineList& pages = model_.PagesForPasswords;
-  for (int i = 0; i < pages.Count(); ++i) {
-    zip_.FilesList = {pages[i]};
-    zip_.Password = model_.PagePasswords[i];
+  for (const PlannedPage& page : plan.pages) {
+    zip_.FilesList = {page.file};
+    zip_.Password = page.password;
     zip_.AddFiles();
   }
   zip_.Password.clear();
@@ -254,16 +305,38 @@ void Compiler::EncryptPages() {
   PumpPoint();
 }
 
-void Compiler::CheckPagesEncrypted() const {
-  const LineList pages = ViewerPages(model_.Fields, model_.PagesForPasswords);
+void Compiler::CheckEncryption(const SitePlan& plan) const {
+  const bool whole_site = model_.PrefsList.Flag(kEncryptWholeSite);
+  std::vector<int> stored(plan.pages.size(), 0);
   for (int i = 0; i < zip_.EntryCount(); ++i) {
     const TZipHeaderInfo& entry = zip_.Entry(i);
-    if (entry.Encrypted()) continue;
-    for (int page = 0; page < pages.Count(); ++page) {
-      if (AsciiEqualIgnoreCase(entry.StoredName(), pages[page])) {
-        throw std::runtime_error("The protected page " + model_.PagesForPasswords[page] +
-                                 " could not be encrypted; it was not found as it is spelt");
+    const std::string& name = entry.StoredName();
+    if (name == kAnimationEntry || name == kPagesEntry) continue;
+    if (name == kWebPrefsEntry) {
+      if (entry.Encrypted() != whole_site) {
+        throw std::runtime_error("The site's settings were not stored as the project asks");
       }
+      continue;
+    }
+    bool is_page = false;
+    for (size_t page = 0; page < plan.pages.size(); ++page) {
+      if (!AsciiEqualIgnoreCase(name, plan.pages[page].entry_name)) continue;
+      is_page = true;
+      ++stored[page];
+      if (!entry.Encrypted()) {
+        throw std::runtime_error("The protected page " + plan.pages[page].listed +
+                                 " could not be encrypted");
+      }
+    }
+    if (whole_site && !is_page && !entry.Encrypted()) {
+      throw std::runtime_error("The site's file " + StoredNameToDisk(name) +
+                               " could not be encrypted with the site's password");
+    }
+  }
+  for (size_t page = 0; page < plan.pages.size(); ++page) {
+    if (stored[page] != 1) {
+      throw std::runtime_error("The protected page " + plan.pages[page].listed +
+                               " could not be stored once, encrypted");
     }
   }
 }
@@ -291,7 +364,15 @@ void Compiler::RecordLastCompiled() {
   zip_.SetZipName(project);
   zip_.OpenArchive();
   MemoryStream scratch;
-  zip_.ExtractToStream(&scratch, kPrefsListEntry);
+  // Settings that cannot be read back whole are never written over with
+  // LastCompiled alone.
+  if (zip_.ExtractToStream(&scratch, kPrefsListEntry) != 1) {
+    throw std::runtime_error("The project file " + project +
+                             " could not be read back (its entry \"" +
+                             std::string(kPrefsListEntry) +
+                             "\" is missing or damaged), so the date of this compile was not "
+                             "recorded in it");
+  }
   SettingsList stored;
   stored.SetText(scratch.Text());
   stored.SetValue(kLastCompiled, model_.PrefsList.Value(kLastCompiled));

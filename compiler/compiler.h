@@ -6,6 +6,7 @@
 
 #include "archive/zip_writer.h"
 #include "compiler/compile_port.h"
+#include "compiler/site_plan.h"
 #include "project/project_model.h"
 
 namespace quorvex {
@@ -13,15 +14,19 @@ namespace quorvex {
 // What a finished compile wrote.
 struct CompileSummary {
   std::string output_path;
-  int entries = 0;    // entries of the site's archive
-  int64_t bytes = 0;  // size of the output file
+  int entries = 0;      // entries of the site's archive
+  int64_t bytes = 0;    // size of the output file
+  int passed_over = 0;  // files and folders of the site that were not added
 };
 
 // The compile of the open project into the output executable: the viewer
 // stub with an archive behind it that holds the viewer's settings
 // ("WebPrefs"), the animation ("def.avi"), the protected pages ("Pages") and
 // every file of the web directory, each protected page encrypted with its own
-// password in the place its plain entry would have. On success it records
+// password in the place its plain entry would have. With a whole-site password
+// every file of the site is encrypted too, with that password unless it is a
+// protected page. A protected page is stored once, encrypted, or the compile
+// fails before the old output is touched (see PlanSite). On success it records
 // LastCompiled in the model and in the stored project file (only that key).
 //
 // Everything runs on the calling thread, inside CompileBtnClick; the front end
@@ -40,6 +45,9 @@ class Compiler {
   // Set for a compile without a user watching (the batch compile, quorvexc):
   // no closing message and no offer to start the output.
   bool BatchMode = false;
+  // Set when a file of the site that cannot be added (ReportPassedOver) must
+  // fail the compile instead of being passed over.
+  bool Strict = false;
 
   // Compiles the project. Returns what was written, or none when a check or
   // the user ended the compile before anything changed (a missing field, a
@@ -75,9 +83,11 @@ class Compiler {
   bool InputsPass();
   bool Stop(const std::string& message);
   std::optional<CompileSummary> Compile(Run& run);
-  void AddSite();
-  void EncryptPages();
-  void CheckPagesEncrypted() const;
+  // Walks the site before anything changes and reports what it passes over.
+  SitePlan Plan(Run& run);
+  void AddSite(const SitePlan& plan);
+  void EncryptPages(const SitePlan& plan);
+  void CheckEncryption(const SitePlan& plan) const;
   void AssembleOutput(Run& run);
   void RecordLastCompiled();
   void Finish(const std::string& output_path);

@@ -22,13 +22,4 @@ std::string ViewerPath(std::string_view web_dir, std::string_view path) {
   return StoredFormOfPath(path);
 }
 
-std::string SiteEntryName(std::string_view web_dir, std::string_view path) {
-  const StoredNameRule rule{.store_paths = true,
-                            .relative_paths = true,
-                            .store_volumes = false,
-                            .root_dir = StoredFormOfPath(WithTrailingSeparator(web_dir))};
-  const StoredNameParts parts = StoredNameFor(StoredFormOfPath(path), rule);
-  return parts.directory + parts.file_name;
-}
-
 }  // namespace quorvex

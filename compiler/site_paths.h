@@ -20,10 +20,4 @@ bool LiesInWebDirectory(std::string_view web_dir, std::string_view path);
 // in it, else whole; "/" turned into "\" either way.
 std::string ViewerPath(std::string_view web_dir, std::string_view path);
 
-// The stored name (in "\" form) under which the compile's passes add the file
-// `path`: relative to the web directory when it lies in it, else its whole
-// path without the leading "\". This is the name "Pages" lists for a
-// protected page, so that the viewer finds the entry that was encrypted.
-std::string SiteEntryName(std::string_view web_dir, std::string_view path);
-
 }  // namespace quorvex

@@ -20,7 +20,26 @@ constexpr std::string_view kViewerFlags[] = {
 
 constexpr std::string_view kId = "ID";
 
+// The number of days that `text` spells, 1 to kMaxDays; none for anything
+// else.
+std::optional<int> DaysValue(std::string_view text) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != text.npos) {
+    return std::nullopt;
+  }
+  const int value = std::stoi(std::string(text));
+  if (value < 1 || value > kMaxDays) return std::nullopt;
+  return value;
+}
+
 }  // namespace
+
+std::optional<std::string> ExpiryProblem(const SettingsList& prefs) {
+  if (!prefs.Flag(kTimeOut)) return std::nullopt;
+  const std::string days = prefs.Value(kDays);
+  if (days.empty() || DaysValue(days)) return std::nullopt;
+  return "The site is to expire after \"" + days +
+         "\" days, but that must be a whole number from 1 to " + std::to_string(kMaxDays) + ".";
+}
 
 int32_t NewSiteId() {
   std::random_device source;
@@ -36,18 +55,14 @@ SettingsList WebPrefs(const ProjectFields& fields, const SettingsList& prefs, in
                     fields.start_page.empty() ? "" : ViewerPath(fields.web_dir, fields.start_page));
   for (const std::string_view flag : kViewerFlags) settings.SetValue(flag, prefs.Value(flag));
   if (prefs.Flag(kTimeOut)) {
+    // The viewer reads the plain decimal form ("007" becomes "7").
     const std::string days = prefs.Value(kDays);
-    settings.SetValue(kDays, days.empty() ? kDefaultDays : std::string_view(days));
+    const std::optional<int> value = DaysValue(days);
+    settings.SetValue(kDays, days.empty() ? std::string(kDefaultDays)
+                             : value      ? std::to_string(*value)
+                                          : days);
   }
   return settings;
-}
-
-LineList ViewerPages(const ProjectFields& fields, const LineList& pages_for_passwords) {
-  LineList pages;
-  for (const std::string& page : pages_for_passwords) {
-    pages.Add(SiteEntryName(fields.web_dir, page));
-  }
-  return pages;
 }
 
 }  // namespace quorvex

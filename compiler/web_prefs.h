@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "project/line_list.h"
 #include "project/project_model.h"
@@ -16,6 +18,14 @@ inline constexpr const char* kPagesEntry = "Pages";
 // The largest site ID; IDs run from 0 to this.
 inline constexpr int32_t kMaxSiteId = 2147483646;
 
+// The longest time a site may run before it expires, in days.
+inline constexpr int kMaxDays = 36500;
+
+// Why the project's expiry cannot go to the viewer, or none: with TimeOut "1"
+// its Days (or the default 30 when empty) must be a whole number from 1 to
+// kMaxDays.
+std::optional<std::string> ExpiryProblem(const SettingsList& prefs);
+
 // A new random site ID, 0 to kMaxSiteId.
 int32_t NewSiteId();
 
@@ -25,10 +35,5 @@ int32_t NewSiteId();
 // flags as the project has them, and Days (only with TimeOut "1"; "30" when
 // the project has none). A key whose value is empty has no line.
 SettingsList WebPrefs(const ProjectFields& fields, const SettingsList& prefs, int32_t site_id);
-
-// The lines of "Pages": for each protected page, in order, the stored name
-// under which the compile adds it (relative to the web directory, "\"
-// separators).
-LineList ViewerPages(const ProjectFields& fields, const LineList& pages_for_passwords);
 
 }  // namespace quorvex

@@ -182,6 +182,32 @@ TEST_F(CompileCommandTest, FailuresOfTheRunAreOneLine) {
   }
 }
 
+TEST_F(CompileCommandTest, FilesThatCannotBeAddedAreWarnedOfAndCountedOrFailStrictly) {
+  const std::string project = MakeCompileProject("p.qvx", PathOf("out/p"));
+  std::filesystem::create_symlink("gone.htm", Site() + "/dead.htm");
+  std::filesystem::create_symlink("../..", Site() + "/up");
+
+  const Result run = Run({"compile", project});
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  std::vector<std::string> warnings;
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);) warnings.push_back(line);
+  std::sort(warnings.begin(), warnings.end());
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "quorvexc: warning: " + Site() +
+                              "/dead.htm: a link to nothing: No such file or directory",
+                          "quorvexc: warning: " + Site() +
+                              "/up: a link that leads out of the web directory; not followed",
+                      }));
+  EXPECT_NE(run.out.find(" bytes, 2 passed over, "), std::string::npos) << run.out;
+
+  const Result strict = Run({"compile", project, "--strict", "--overwrite"});
+  EXPECT_EQ(strict.status, kExitFailure);
+  EXPECT_NE(strict.err.find("cannot be added"), std::string::npos) << strict.err;
+  EXPECT_NE(strict.err.find("(and 1 more)"), std::string::npos) << strict.err;
+  EXPECT_TRUE(WorkDirsGone());
+}
+
 TEST_F(CompileCommandTest, UsageErrorsExitWithTwo) {
   struct Case {
     std::vector<std::string> args;
@@ -205,7 +231,8 @@ TEST_F(CompileCommandTest, HelpDescribesTheCommand) {
   const Result help = Run({"compile", "--help"});
   EXPECT_EQ(help.status, kExitOk);
   EXPECT_TRUE(help.out.starts_with(
-      "Usage: quorvexc compile PROJECT.qvx... [--output PATH] [--overwrite] [--quiet]\n"))
+      "Usage: quorvexc compile PROJECT.qvx... [--output PATH] [--overwrite] [--quiet] "
+      "[--strict]\n"))
       << help.out;
   EXPECT_NE(Run({"--help"}).out.find("\n  compile         compile projects into programs\n"),
             std::string::npos);

@@ -79,6 +79,9 @@ class ScriptedPort final : public CompilePort, public ProjectPort {
     total_progress.push_back(percent);
     total_by_action.emplace_back(actions.empty() ? "" : actions.back(), percent);
   }
+  void ReportPassedOver(std::string_view path, std::string_view reason) override {
+    passed_over.emplace_back(path, reason);
+  }
   void ShowCompilePage() override { ++compile_page_shown; }
   void EndCompile() override { ++compile_ended; }
   void OpenOutput(const std::string& path) override { opened.push_back(path); }
@@ -97,6 +100,7 @@ class ScriptedPort final : public CompilePort, public ProjectPort {
   std::vector<int> total_progress;
   std::vector<std::pair<std::string, int>> total_by_action;  // with the step shown
   std::vector<std::string> opened;
+  std::vector<std::pair<std::string, std::string>> passed_over;  // path, reason
   int pumps = 0;
   int compile_page_shown = 0;
   int compile_ended = 0;

@@ -18,7 +18,9 @@ using testing::CompileTest;
 
 // Reads an archive with zipfile and checks every entry against the site it
 // was compiled from; prints the entry names in order. Arguments: archive,
-// site directory, default animation, site password, then page=password pairs.
+// site directory, default animation, site password (every file of the site
+// but the protected pages is encrypted with it; "" for none), then
+// page=password pairs.
 constexpr const char* kCheckScript = R"PY(
 import os, sys, zipfile
 archive, site, animation, site_password = sys.argv[1:5]
@@ -47,6 +49,15 @@ with zipfile.ZipFile(archive) as z:
                 except RuntimeError:
                     pass
                 assert z.read(info, pwd=page_passwords[name].encode()) == data, name
+            elif site_password:
+                # Nothing of the site reads without the site's password.
+                assert encrypted, name
+                try:
+                    z.read(info)
+                    raise AssertionError(name + " read without the site's password")
+                except RuntimeError:
+                    pass
+                assert z.read(info, pwd=site_password.encode()) == data, name
             else:
                 assert not encrypted, name
                 assert z.read(info) == data, name

@@ -217,18 +217,6 @@ TEST_F(CompileTest, ProtectedPagesAreEncryptedWithTheirOwnPasswordsInTheirPlaces
   EXPECT_EQ(zip_.Password, "") << "no password stays behind on the writer";
 }
 
-TEST_F(CompileTest, WholeSitePasswordEncryptsTheViewerSettingsOnly) {
-  model_.PrefsList.SetValue(kEncryptWholeSite, "1");
-  model_.PrefsList.SetValue(kWebPassword, "site-password");
-  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
-  const std::string output = Path("out/site");
-  for (const OutputEntry& entry : Entries(output)) {
-    EXPECT_EQ(entry.encrypted, entry.name == "WebPrefs") << entry.name;
-  }
-  EXPECT_EQ(Extract(output, "WebPrefs"), std::nullopt);
-  EXPECT_TRUE(Extract(output, "WebPrefs", "site-password")->starts_with("ID="));
-}
-
 TEST_F(CompileTest, ChecksEndTheCompileBeforeAnythingChanges) {
   std::filesystem::create_directories(Path("out"));
   WriteText("out/site", "the old program");
@@ -258,6 +246,39 @@ TEST_F(CompileTest, ChecksEndTheCompileBeforeAnythingChanges) {
        "The protected page " + Path("site/members.htm") + " has no password."},
       {"UnpairedPages", [&](ProjectModel& m) { m.PagesForPasswords.Add(Path("site/members.htm")); },
        "The protected pages do not pair up with their passwords."},
+      {"BlankPagePassword",
+       [&](ProjectModel& m) {
+         m.PagesForPasswords.Add(Path("site/members.htm"));
+         m.PagePasswords.Add("   ");
+       },
+       "The password of the protected page " + Path("site/members.htm") +
+           " cannot be used. A password cannot be made only of blanks."},
+      {"OverlongSitePassword",
+       [](ProjectModel& m) {
+         m.PrefsList.SetValue(kEncryptWholeSite, "1");
+         m.PrefsList.SetValue(kWebPassword, std::string(1025, 'p'));
+       },
+       "The site's password cannot be used. A password can be at most 1024 bytes long."},
+      {"DaysNotANumber",
+       [](ProjectModel& m) {
+         m.PrefsList.SetValue(kTimeOut, "1");
+         m.PrefsList.SetValue(kDays, "thirty");
+       },
+       "The site is to expire after \"thirty\" days, but that must be a whole number from 1 to "
+       "36500."},
+      {"DaysZero",
+       [](ProjectModel& m) {
+         m.PrefsList.SetValue(kTimeOut, "1");
+         m.PrefsList.SetValue(kDays, "0");
+       },
+       "The site is to expire after \"0\" days, but that must be a whole number from 1 to 36500."},
+      {"DaysTooMany",
+       [](ProjectModel& m) {
+         m.PrefsList.SetValue(kTimeOut, "1");
+         m.PrefsList.SetValue(kDays, "36501");
+       },
+       "The site is to expire after \"36501\" days, but that must be a whole number from 1 to "
+       "36500."},
   };
   const ProjectModel original = model_;
   for (const Case& c : cases) {
@@ -435,9 +456,8 @@ TEST_F(CompileTest, ProtectedPageSpeltOtherwiseThanOnDiskIsNotShippedInTheClear)
         try {
           compiler_.CompileBtnClick();
         } catch (const std::runtime_error& error) {
-          EXPECT_EQ(std::string(error.what()),
-                    "The protected page " + Path("site/MEMBERS.htm") +
-                        " could not be encrypted; it was not found as it is spelt");
+          EXPECT_EQ(std::string(error.what()), "The protected page " + Path("site/MEMBERS.htm") +
+                                                   " cannot be found: No such file or directory");
           throw;
         }
       },

@@ -95,29 +95,20 @@ TEST(SitePathsTest, ViewerNamesAreRelativeWithBackslashes) {
     const char* web_dir;
     const char* path;
     const char* viewer_path;
-    const char* entry_name;
   };
   const Case cases[] = {
-      {"/w/site", "/w/site/index.htm", "index.htm", "index.htm"},
-      {"/w/site/", "/w/site/index.htm", "index.htm", "index.htm"},
-      {"/w/site", "/w/site/a/b/c.htm", "a\\b\\c.htm", "a\\b\\c.htm"},
-      {"/w/site", "/W/Site/a/c.htm", "a\\c.htm", "a\\c.htm"},  // letter case as stored names
-      {"/w/site", "/w/site2/x.htm", "\\w\\site2\\x.htm", "w\\site2\\x.htm"},
-      {"/w/site", "sub/x.htm", "sub\\x.htm", "sub\\x.htm"},
-      {"/w/site", "/w/site", "\\w\\site", "w\\site"},
+      {"/w/site", "/w/site/index.htm", "index.htm"},
+      {"/w/site/", "/w/site/index.htm", "index.htm"},
+      {"/w/site", "/w/site/a/b/c.htm", "a\\b\\c.htm"},
+      {"/w/site", "/W/Site/a/c.htm", "a\\c.htm"},  // letter case as stored names
+      {"/w/site", "/w/site2/x.htm", "\\w\\site2\\x.htm"},
+      {"/w/site", "sub/x.htm", "sub\\x.htm"},
+      {"/w/site", "/w/site", "\\w\\site"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.web_dir) + " " + c.path);
     EXPECT_EQ(ViewerPath(c.web_dir, c.path), c.viewer_path);
-    EXPECT_EQ(SiteEntryName(c.web_dir, c.path), c.entry_name);
   }
-  LineList pages;
-  pages.Add("/w/site/m.htm");
-  pages.Add("/w/site/a/n.htm");
-  EXPECT_EQ(
-      ViewerPages({.web_dir = "/w/site", .start_page = "", .title = "", .output_file = ""}, pages)
-          .Text(),
-      "m.htm\r\na\\n.htm\r\n");
 }
 
 TEST(CompileProgressTest, FileLabelHidesProjectSettingsWorkingFilesAndTheStub) {
