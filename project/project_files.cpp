@@ -65,17 +65,20 @@ std::string UnreadableReason(const TZipHeaderInfo& entry) {
   return "does not read back (CRC error)";
 }
 
-// What a project file holds, read whole before anything of the open project
-// changes.
-struct StoredProject {
+}  // namespace
+
+// A file's lists and icon, read whole, and its animation and licence extracted
+// into a staging directory that goes with it: all that an open installs.
+struct ProjectFiles::Loaded {
+  explicit Loaded(std::string staging_directory) : staging(std::move(staging_directory)) {}
+
   std::string prefs;
   std::string page_passwords;
   std::string pages_for_passwords;
   std::string links;
   std::string icon;
+  ScopedDirectory staging;
 };
-
-}  // namespace
 
 ProjectFiles::ProjectFiles(ProjectModel& model, TZipWriter& zip, ProjectPort& port,
                            std::string work_dir, std::string program_path)
@@ -103,8 +106,9 @@ bool ProjectFiles::SettleUnsavedChanges() {
 }
 
 DamagedProjectError ProjectFiles::Damaged(const char* entry, std::string_view what) const {
-  return DamagedProjectError("The project file " + zip_.ZipName() + " is damaged: its entry \"" +
-                             entry + "\" " + std::string(what));
+  const char* kind = zip_.ZipName() == DefaultsFile() ? "defaults file" : "project file";
+  return DamagedProjectError("The " + std::string(kind) + " " + zip_.ZipName() +
+                             " is damaged: its entry \"" + entry + "\" " + std::string(what));
 }
 
 std::optional<TZipHeaderInfo> ProjectFiles::Find(const char* entry) {
@@ -188,64 +192,86 @@ void ProjectFiles::Open(const std::string& path) {
   OpenFromStepTwo(path);
 }
 
-void ProjectFiles::OpenFromStepTwo(const std::string& path) {
-  // A file that cannot be read as a project must leave the open one as it
-  // was: its entries are read before anything changes.
-  const bool exists = !path.empty() && FileExists(path);
-  StoredProject stored;
-  std::optional<ScopedDirectory> staging;
-  if (exists) {
-    SetArchiveSignatures(ProjectSignatures);
-    zip_.SetZipName(path);
-    zip_.OpenArchive();
-    stored.prefs = Read(kPrefsListEntry);
-    stored.page_passwords = Read(kPagePasswordsEntry);
-    stored.pages_for_passwords = Read(kPagesForPasswordsEntry);
-    stored.links = Read(kLinksListEntry);
-    stored.icon = Read(kIconEntry);
-    staging.emplace(work_dir_ + kStagingDirectory);
-    StageFiles(staging->Path());
-  }
+std::unique_ptr<ProjectFiles::Loaded> ProjectFiles::Load(const std::string& path) {
+  SetArchiveSignatures(ProjectSignatures);
+  zip_.SetZipName(path);
+  zip_.OpenArchive();
+  auto loaded = std::make_unique<Loaded>(work_dir_ + kStagingDirectory);
+  loaded->prefs = Read(kPrefsListEntry);
+  loaded->page_passwords = Read(kPagePasswordsEntry);
+  loaded->pages_for_passwords = Read(kPagesForPasswordsEntry);
+  loaded->links = Read(kLinksListEntry);
+  loaded->icon = Read(kIconEntry);
+  StageFiles(loaded->staging.Path());
+  return loaded;
+}
 
+std::unique_ptr<ProjectFiles::Loaded> ProjectFiles::LoadDefaults() {
+  if (!FileExists(DefaultsFile())) return nullptr;
+  try {
+    return Load(DefaultsFile());
+  } catch (const FileError&) {
+    throw;  // names the file
+  } catch (const DamagedProjectError&) {
+    throw;  // names the file
+  } catch (const std::exception& error) {
+    throw std::runtime_error("Cannot read the defaults file " + DefaultsFile() + ": " +
+                             error.what());
+  }
+}
+
+void ProjectFiles::OpenFromStepTwo(const std::string& path) {
+  // What the open installs, the file or else the defaults of a new project,
+  // is read before anything changes: a file that cannot be read leaves the
+  // open project as it was.
+  const bool exists = !path.empty() && FileExists(path);
+  const std::unique_ptr<Loaded> loaded = exists ? Load(path) : LoadDefaults();
+  ShowOpened(path.empty() ? std::string(kUntitledProject) : path);
+  if (exists) {
+    Install(*loaded);
+  } else {
+    StartNew(loaded.get());
+  }
+  model_.ProjectModified = false;
+  port_.ProjectChanged();
+}
+
+void ProjectFiles::ShowOpened(const std::string& name) {
   port_.ShowProjectPage();
   port_.ResetPasswordPage();
   port_.ShowCompileButton();
   ResetPreview();
   RemoveFile(work_dir_ + kAnimationEntry);
   RemoveFile(work_dir_ + kLicenceEntry);
-  model_.ProjectFileName = path.empty() ? std::string(kUntitledProject) : path;
+  model_.ProjectFileName = name;
+}
 
-  if (!exists) {
-    NewFromStepTwo();
-  } else {
-    model_.PrefsList.Clear();
-    model_.PrefsWork.Clear();
-    model_.PrefsList.SetText(stored.prefs);
-    model_.PagePasswords.SetText(stored.page_passwords);
-    model_.PagesForPasswords.SetText(stored.pages_for_passwords);
-    model_.LinksList.SetText(stored.links);
-    model_.IconData.assign(stored.icon.begin(), stored.icon.end());
-    model_.IconWork.clear();
-    model_.Fields = ProjectFields{
-        .web_dir = model_.PrefsList.Value(kWebDir),
-        .start_page = model_.PrefsList.Value(kStartPage),
-        .title = model_.PrefsList.Value(kTitle),
-        .output_file = model_.PrefsList.Value(kWebExFile),
-    };
-    const std::string compiled = model_.PrefsList.Value(kLastCompiled);
-    model_.CompileDateLbl = compiled.empty() ? kUnknownDate : compiled;
+void ProjectFiles::Install(Loaded& loaded) {
+  model_.PrefsList.Clear();
+  model_.PrefsWork.Clear();
+  model_.PrefsList.SetText(loaded.prefs);
+  model_.PagePasswords.SetText(loaded.page_passwords);
+  model_.PagesForPasswords.SetText(loaded.pages_for_passwords);
+  model_.LinksList.SetText(loaded.links);
+  model_.IconData.assign(loaded.icon.begin(), loaded.icon.end());
+  model_.IconWork.clear();
+  model_.Fields = ProjectFields{
+      .web_dir = model_.PrefsList.Value(kWebDir),
+      .start_page = model_.PrefsList.Value(kStartPage),
+      .title = model_.PrefsList.Value(kTitle),
+      .output_file = model_.PrefsList.Value(kWebExFile),
+  };
+  const std::string compiled = model_.PrefsList.Value(kLastCompiled);
+  model_.CompileDateLbl = compiled.empty() ? kUnknownDate : compiled;
 
-    for (const char* entry : {kAnimationEntry, kLicenceEntry}) {
-      const std::string staged = staging->Path() + "/" + entry;
-      if (FileExists(staged)) RenameFile(staged, work_dir_ + entry);
-    }
-    if (FileExists(work_dir_ + kAnimationEntry)) model_.PreviewFile = work_dir_ + kAnimationEntry;
-    const std::string licence = work_dir_ + kLicenceEntry;
-    model_.PrefsList.SetValue(kLicencePath,
-                              FileExists(licence) ? licence : work_dir_ + kDefaultLicenceFile);
+  for (const char* entry : {kAnimationEntry, kLicenceEntry}) {
+    const std::string staged = loaded.staging.Path() + "/" + entry;
+    if (FileExists(staged)) RenameFile(staged, work_dir_ + entry);
   }
-  model_.ProjectModified = false;
-  port_.ProjectChanged();
+  if (FileExists(work_dir_ + kAnimationEntry)) model_.PreviewFile = work_dir_ + kAnimationEntry;
+  const std::string licence = work_dir_ + kLicenceEntry;
+  model_.PrefsList.SetValue(kLicencePath,
+                            FileExists(licence) ? licence : work_dir_ + kDefaultLicenceFile);
 }
 
 void ProjectFiles::Save(const std::string& path) {
@@ -325,7 +351,9 @@ void ProjectFiles::New() {
   port_.ProjectChanged();
 }
 
-void ProjectFiles::NewFromStepTwo() {
+void ProjectFiles::NewFromStepTwo() { StartNew(LoadDefaults().get()); }
+
+void ProjectFiles::StartNew(Loaded* defaults) {
   SetArchiveSignatures(ProjectSignatures);
   zip_.SetZipName("");
   port_.ResetPasswordPage();
@@ -333,8 +361,11 @@ void ProjectFiles::NewFromStepTwo() {
   scratch_.Clear();
   ResetPreview();
   RemoveFile(work_dir_ + kAnimationEntry);
-  if (FileExists(DefaultsFile())) {
-    OpenFromStepTwo(DefaultsFile());
+  if (defaults) {
+    ShowOpened(DefaultsFile());
+    Install(*defaults);
+    model_.ProjectModified = false;
+    port_.ProjectChanged();
   } else {
     NewProjectDefaults(model_.PrefsList);
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -74,8 +75,21 @@ class ProjectFiles {
  private:
   // The unsaved-changes question; false when the user cancels.
   bool SettleUnsavedChanges();
+  struct Loaded;
   void OpenFromStepTwo(const std::string& path);
   void NewFromStepTwo();
+  // Reads the project file `path` whole, entries checked, changing nothing
+  // of the open project.
+  std::unique_ptr<Loaded> Load(const std::string& path);
+  // The defaults file, loaded; none when there is none. Its errors name it.
+  std::unique_ptr<Loaded> LoadDefaults();
+  // Open's window steps up to naming the project `name`.
+  void ShowOpened(const std::string& name);
+  // Puts what was loaded into the model and the working directory.
+  void Install(Loaded& loaded);
+  // New from its second step, with the defaults loaded (none without a
+  // defaults file).
+  void StartNew(Loaded* defaults);
   void ResetPreview();
   void Write(const char* entry, std::string_view bytes);
   void WriteFile(const char* entry, const std::string& path);

@@ -367,6 +367,51 @@ TEST_F(ProjectFilesTest, DamagedEntryIsRefusedAndLeavesTheOpenProjectAlone) {
   }
 }
 
+TEST_F(ProjectFilesTest, DefaultsThatCannotBeReadLeaveTheOpenProjectAsItWas) {
+  const std::string defaults = PathOf("bin/quorvex.def");
+  std::vector<uint8_t> damaged = ReadFileBytes(SaveFullProject("full.qvx"));
+  const EntryPlace prefs = PlaceOf(PathOf("full.qvx"), "PrefsList");
+  damaged[prefs.data + prefs.data_size / 2] ^= 0x20;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string message;
+  };
+  const std::string no_archive = "not an archive";
+  const Case cases[] = {
+      {"no archive",
+       {no_archive.begin(), no_archive.end()},
+       "Cannot read the defaults file " + defaults + ": Incomplete Zip File"},
+      {"damaged", damaged,
+       "The defaults file " + defaults +
+           " is damaged: its entry \"PrefsList\" does not read back (CRC error)"},
+  };
+  const std::string path = SaveFullProject("p.qvx");
+  // Entry times follow the clock, so the entries are compared, not the bytes.
+  const auto saved = Entries(path);
+  model_.ProjectModified = true;
+  const ProjectModel before = model_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(defaults, c.bytes);
+    for (const auto& start : std::vector<std::function<void()>>{
+             [&] { files_.New(); }, [&] { files_.Open(PathOf("missing.qvx")); }}) {
+      port_.answers = {MessageAnswer::kNo};
+      try {
+        start();
+        ADD_FAILURE() << "a new project started";
+      } catch (const std::exception& error) {
+        EXPECT_EQ(std::string(error.what()), c.message);
+      }
+      EXPECT_EQ(model_, before);
+      EXPECT_EQ(ReadText("work/def.avi"), "custom animation");
+      files_.Save(model_.ProjectFileName);
+      EXPECT_EQ(Entries(path), saved) << "the next Save writes the project as it was";
+      model_.ProjectModified = true;
+    }
+  }
+}
+
 TEST_F(ProjectFilesTest, MissingEntriesOpenEmpty) {
   const std::string path = SaveFullProject("p.qvx");
   zip_.FilesList = {"LinksList", "PagePasswords", "PagesForPasswords", "deflic"};
