@@ -152,6 +152,16 @@ class CompileTest : public ::testing::Test {
     model_.PagePasswords.Add(password);
   }
 
+  // Saves the project as it stands to `path`, packed at `level` (0 stores).
+  void SaveProject(const std::string& path, int level = 9) {
+    ProjectModel saved = model_;
+    ScriptedPort project_port;
+    TZipWriter writer;
+    writer.PackLevel = level;
+    ProjectFiles files(saved, writer, project_port, WorkDir(), Path("bin/quorvex"));
+    files.Save(path);
+  }
+
   // The entries of the archive at the end of `path`, in order.
   std::vector<OutputEntry> Entries(const std::string& path) const {
     SetArchiveSignatures(ProjectSignatures);

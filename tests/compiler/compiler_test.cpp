@@ -357,14 +357,11 @@ TEST_F(CompileTest, UntitledProjectGetsLastCompiledInMemoryOnly) {
 TEST_F(CompileTest, LastCompiledIsWrittenIntoTheStoredProjectAndNothingElse) {
   const std::string project = Path("p.qvx");
   {
-    ProjectModel saved = model_;
-    testing::ScriptedPort project_port;
-    TZipWriter writer;
-    writer.PackLevel = 9;
-    ProjectFiles files(saved, writer, project_port, WorkDir(), Path("bin/quorvex"));
-    saved.LinksList.Add("Home|https://example.invalid/");
-    saved.IconData.assign(80, 3);
-    files.Save(project);
+    const ProjectModel unsaved = model_;
+    model_.LinksList.Add("Home|https://example.invalid/");
+    model_.IconData.assign(80, 3);
+    SaveProject(project);
+    model_ = unsaved;
   }
   const auto stored_entries = [&] {
     std::vector<std::pair<std::string, std::string>> entries;
@@ -399,6 +396,43 @@ TEST_F(CompileTest, LastCompiledIsWrittenIntoTheStoredProjectAndNothingElse) {
     EXPECT_EQ(Lines(after[i].second), expected);
   }
   EXPECT_EQ(StatPath(project)->mode, mode_before);
+}
+
+TEST_F(CompileTest, LastCompiledReachesAProjectSavedThroughALink) {
+  std::filesystem::create_directories(Path("projects"));
+  SaveProject(Path("projects/p.qvx"));
+  std::filesystem::create_symlink("projects/p.qvx", Path("link.qvx"));
+  model_.ProjectFileName = Path("link.qvx");
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.qvx"))) << "the link survives";
+  const std::string stored = Extract(Path("projects/p.qvx"), "PrefsList").value_or("");
+  EXPECT_NE(stored.find("LastCompiled=" + model_.PrefsList.Value(kLastCompiled)), std::string::npos)
+      << stored;
+}
+
+TEST_F(CompileTest, ADamagedProjectFileIsNeverWrittenOver) {
+  model_.PrefsList.SetValue(kAllowMail, "1");
+  SaveProject(Path("p.qvx"), /*level=*/0);
+  std::vector<uint8_t> bytes = testing::ReadFileBytes(Path("p.qvx"));
+  const std::string setting = "AllowMail=1";
+  const auto at = std::search(bytes.begin(), bytes.end(), setting.begin(), setting.end());
+  ASSERT_NE(at, bytes.end());
+  at[setting.size() - 1] = '0';  // one flipped byte: the entry's CRC no longer matches
+  testing::WriteFileBytes(Path("p.qvx"), bytes);
+  model_.ProjectFileName = Path("p.qvx");
+
+  try {
+    compiler_.CompileBtnClick();
+    ADD_FAILURE() << "the compile reported success";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "The project file " + Path("p.qvx") +
+                  " could not be read back (its entry \"PrefsList\" is missing or damaged), so "
+                  "the date of this compile was not recorded in it");
+  }
+  EXPECT_EQ(testing::ReadFileBytes(Path("p.qvx")), bytes);
+  EXPECT_TRUE(std::filesystem::exists(Path("out/site"))) << "the program was written";
 }
 
 TEST_F(CompileTest, InstallationPackageFailsClearly) {
