@@ -27,7 +27,8 @@ struct TZipWriter::Run {
   RunMode mode = RunMode::kFiles;
   Stream* memory_source = nullptr;
   std::unique_ptr<FileStream> out;
-  std::string out_path;  // cleared once the output is in place
+  std::string out_path;     // cleared once the output is in place
+  std::string output_name;  // what messages call the output: never a temporary file
   TEndCentral end;
   TSortedZip written{TZipSortMode::ByNone};
   TSortedZip written_by_name{TZipSortMode::ByName};
@@ -47,6 +48,23 @@ struct TZipWriter::Run {
     if (out_path.empty()) return;
     out.reset();
     RemoveFile(out_path);
+  }
+
+  // Raises the error for output that did not reach the file, naming
+  // output_name: ENotEnoughRoom when the system had no room (or gave no
+  // reason), FileError otherwise.
+  [[noreturn]] void OutputFailed(int error) const;
+  // After a Write that came back short.
+  [[noreturn]] void ShortWrite() const { OutputFailed(out->NoRoomError()); }
+  // Runs `write_out` (a Seek, Sync or Close of the output, which write
+  // pending bytes) and turns its FileError into OutputFailed.
+  template <typename WriteOut>
+  void Flushing(WriteOut write_out) {
+    try {
+      write_out();
+    } catch (const FileError& error) {
+      OutputFailed(error.Code());
+    }
   }
 
   // Adds a written entry to both lists.

@@ -1,7 +1,6 @@
 // Joining an archive behind a program: the self-contained executable.
 #include "archive/ascii.h"
 #include "archive/writer_run.h"
-#include "archive/zip_errors.h"
 #include "archive/zip_writer.h"
 #include "platform/file_system.h"
 
@@ -15,6 +14,7 @@ void TZipWriter::AssembleExecutable(const std::string& stub_path) {
   KeepZipOpen = true;
   Run run;
   run.assembling = true;
+  run.output_name = output;
   auto restore = [&] {
     KeepZipOpen = keep_open;
     if (!KeepZipOpen) CloseFile();
@@ -24,7 +24,7 @@ void TZipWriter::AssembleExecutable(const std::string& stub_path) {
     StartFromExistingArchive(run, output);
     // The stub comes first, unchanged: every offset then counts it.
     for (size_t n; (n = stub.Read(run.buffer.data(), run.buffer.size())) > 0;) {
-      if (run.out->Write(run.buffer.data(), n) != n) throw ENotEnoughRoom();
+      if (run.out->Write(run.buffer.data(), n) != n) run.ShortWrite();
     }
     TSortedZip& directory = Directory();
     for (size_t i = 0; i < directory.Count(); ++i) {

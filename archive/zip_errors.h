@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 // The archive engine's exceptions. Each carries only its message; the texts
 // are part of what the user sees and stay exactly as they are.
@@ -37,16 +38,29 @@ class EBiggerThanUncompressed : public std::runtime_error {
   EBiggerThanUncompressed() : std::runtime_error("File is larger than uncompressed size!") {}
 };
 
-// Extracted data could not be written to its target.
+// The message `text`, then the file's name and the system's reason when they
+// are known: "<text> <file>: <reason>".
+inline std::string MessageAbout(const char* text, const std::string& file, int error) {
+  std::string message = text;
+  if (!file.empty()) message += " " + file;
+  if (error != 0) message += ": " + std::generic_category().message(error);
+  return message;
+}
+
+// Extracted data could not be written to its target `file` (empty for a
+// stream); `error` is the system's error number, 0 when there is none.
 class ECantWriteUCF : public std::runtime_error {
  public:
-  ECantWriteUCF() : std::runtime_error("Cant write uncompressed file") {}
+  explicit ECantWriteUCF(const std::string& file = "", int error = 0)
+      : std::runtime_error(MessageAbout("Cant write uncompressed file", file, error)) {}
 };
 
-// The archive being written could not take more data.
+// The archive `file` being written could not take more data; `error` is the
+// system's error number, 0 when there is none.
 class ENotEnoughRoom : public std::runtime_error {
  public:
-  ENotEnoughRoom() : std::runtime_error("Not enough room to write archive") {}
+  explicit ENotEnoughRoom(const std::string& file = "", int error = 0)
+      : std::runtime_error(MessageAbout("Not enough room to write archive", file, error)) {}
 };
 
 // The user, or the owner on the user's behalf, stopped the operation.

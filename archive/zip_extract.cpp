@@ -273,7 +273,10 @@ bool TZipReader::ExtractEntry(Extraction& run, int index, bool& retry) {
     if (written + static_cast<int64_t>(block.size()) > entry.UncompressedSize) {
       throw EBiggerThanUncompressed();
     }
-    if (out.Write(block.data(), block.size()) != block.size()) throw ECantWriteUCF();
+    if (out.Write(block.data(), block.size()) != block.size()) {
+      if (file_target) throw ECantWriteUCF(fname, file_target->NoRoomError());
+      throw ECantWriteUCF();
+    }
     crc = static_cast<uint32_t>(crc32(crc, block.data(), static_cast<uInt>(block.size())));
     written += static_cast<int64_t>(block.size());
     run.done += static_cast<int64_t>(block.size());
@@ -320,8 +323,12 @@ bool TZipReader::ExtractEntry(Extraction& run, int index, bool& retry) {
   }
 
   if (file_target) {
-    if (FlushFilesOnClose) file_target->Sync();
-    file_target->Close();
+    try {
+      if (FlushFilesOnClose) file_target->Sync();
+      file_target->Close();
+    } catch (const FileError& error) {
+      throw ECantWriteUCF(fname, error.Code());
+    }
     file_target.reset();
     if (completed) {
       SetModificationTime(

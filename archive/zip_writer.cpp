@@ -70,6 +70,11 @@ void CheckArchiveLimit(int64_t value) {
   }
 }
 
+void TZipWriter::Run::OutputFailed(int error) const {
+  if (error == 0 || IsNoRoomError(error)) throw ENotEnoughRoom(output_name, error);
+  throw FileError(MessageAbout("Cannot write", output_name, error), error);
+}
+
 std::string ExecutableNameFor(const std::string& archive_path) {
   return WithExtension(archive_path, ".EXE");
 }
@@ -138,6 +143,7 @@ int TZipWriter::Write(RunMode mode, Stream* memory_source) {
   Run run;
   run.mode = mode;
   run.memory_source = memory_source;
+  run.output_name = ZipName();
   auto restore = [&] {
     SetSortMode(sort_mode);
     KeepZipOpen = keep_open;
@@ -220,15 +226,17 @@ void TZipWriter::FinishArchive(Run& run) {
   run.end.CentralOffset = out.Position();
   run.end.CentralStartDisk = 0;
   for (size_t i = 0; i < run.written.Count(); ++i) {
-    if (!run.written[i].WriteCentral(out)) throw ENotEnoughRoom();
+    if (!run.written[i].WriteCentral(out)) run.ShortWrite();
   }
   run.end.CentralSize = out.Position() - run.end.CentralOffset;
   CheckArchiveLimit(out.Position());
   run.end.ThisDisk = 0;
   run.end.EntriesThisDisk = run.end.TotalEntries = static_cast<uint16_t>(run.written.Count());
-  if (!run.end.Write(out)) throw ENotEnoughRoom();
-  out.Sync();
-  out.Close();
+  if (!run.end.Write(out)) run.ShortWrite();
+  run.Flushing([&] {
+    out.Sync();
+    out.Close();
+  });
 }
 
 bool TZipWriter::RemovalMatches(const std::string& name, const TZipHeaderInfo& entry) const {
@@ -306,7 +314,7 @@ void TZipWriter::Output(Run& run, std::span<const uint8_t> block, bool encrypt) 
     run.cipher->Encrypt(run.encrypted);
     data = run.encrypted;
   }
-  if (run.out->Write(data.data(), data.size()) != data.size()) throw ENotEnoughRoom();
+  if (run.out->Write(data.data(), data.size()) != data.size()) run.ShortWrite();
   if (!run.assembling) CheckCancel();
 }
 
@@ -317,7 +325,7 @@ void TZipWriter::CopyEntry(Run& run, TZipHeaderInfo entry) {
   if (!layout) throw EFatalUnzipError();
   entry.LocalExtraLength = layout->extra_length;
   const int64_t data_start = layout->extra_start;
-  if (!entry.WriteLocal(*run.out)) throw ENotEnoughRoom();
+  if (!entry.WriteLocal(*run.out)) run.ShortWrite();
   CheckArchiveLimit(entry.LocalHeaderOffset);
 
   int64_t remaining = entry.LocalExtraLength + entry.CompressedSize;
@@ -389,7 +397,7 @@ bool TZipWriter::WriteEntry(Run& run, const std::string& name) {
   if (OnStartZip) OnStartZip(*this, name, header, skip);
   if (skip) return false;
 
-  if (!header.WriteLocal(out)) throw ENotEnoughRoom();
+  if (!header.WriteLocal(out)) run.ShortWrite();
   CheckArchiveLimit(header.LocalHeaderOffset);
   if (directory_entry) {
     if (OnEndZip) OnEndZip(*this, name, 0, 0, 0);
@@ -410,7 +418,7 @@ bool TZipWriter::WriteEntry(Run& run, const std::string& name) {
     run.cipher.emplace(Password);
     const auto encryption_header = MakeEncryptionHeader(*run.cipher, crc);
     if (out.Write(encryption_header.data(), encryption_header.size()) != encryption_header.size()) {
-      throw ENotEnoughRoom();
+      run.ShortWrite();
     }
   }
 
@@ -467,9 +475,9 @@ bool TZipWriter::WriteEntry(Run& run, const std::string& name) {
   CheckArchiveLimit(header.UncompressedSize);
   const int64_t end = out.Position();
   CheckArchiveLimit(end);
-  out.Seek(header.LocalHeaderOffset);
-  if (!header.WriteLocal(out)) throw ENotEnoughRoom();
-  out.Seek(end);
+  run.Flushing([&] { out.Seek(header.LocalHeaderOffset); });
+  if (!header.WriteLocal(out)) run.ShortWrite();
+  run.Flushing([&] { out.Seek(end); });
 
   file_source.reset();
   if (OnEndZip) OnEndZip(*this, name, header.UncompressedSize, header.CompressedSize, out.Size());

@@ -14,12 +14,11 @@
 namespace quorvex {
 namespace {
 
-std::string Message(const char* verb, const std::string& path, int error) {
-  return std::string("Cannot ") + verb + " " + path + ": " + std::generic_category().message(error);
+FileError Failure(const char* verb, const std::string& path, int error) {
+  return FileError(
+      std::string("Cannot ") + verb + " " + path + ": " + std::generic_category().message(error),
+      error);
 }
-
-// Errors that mean the file system has no room for more bytes.
-bool IsNoRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 int OpenFlags(FileStream::Mode mode) {
   switch (mode) {
@@ -38,8 +37,7 @@ int OpenFile(const std::string& path, FileStream::Mode mode, mode_t permissions)
   do {
     fd = open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, permissions);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0)
-    throw FileError(Message(mode == FileStream::Mode::kCreate ? "create" : "open", path, errno));
+  if (fd < 0) throw Failure(mode == FileStream::Mode::kCreate ? "create" : "open", path, errno);
   return fd;
 }
 
@@ -78,6 +76,8 @@ int WriteAt(int fd, int64_t offset, const uint8_t* data, size_t count, size_t* w
 
 }  // namespace
 
+bool IsNoRoomError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
 FileStream::FileStream(const std::string& path, Mode mode, mode_t permissions)
     : FileStream(OpenFile(path, mode, permissions), path) {}
 
@@ -108,14 +108,14 @@ size_t FileStream::Read(void* buffer, size_t count) {
     if (count - done >= kBufferSize) {
       // More than a buffer's worth: straight into the caller's memory.
       const ssize_t n = ReadAt(fd_, position_, out + done, count - done);
-      if (n < 0) throw FileError(Message("read", path_, errno));
+      if (n < 0) throw Failure("read", path_, errno);
       done += static_cast<size_t>(n);
       position_ += n;
       break;
     }
     buffer_length_ = 0;  // a failed read leaves no stale read-ahead
     const ssize_t n = ReadAt(fd_, position_, buffer_.get(), kBufferSize);
-    if (n < 0) throw FileError(Message("read", path_, errno));
+    if (n < 0) throw Failure("read", path_, errno);
     buffer_start_ = position_;
     buffer_length_ = static_cast<size_t>(n);
     if (n == 0) break;
@@ -150,8 +150,11 @@ size_t FileStream::Write(const void* data, size_t count) {
       done += n;
       position_ += static_cast<int64_t>(n);
     }
-    if (IsNoRoom(error)) break;
-    if (error != 0) throw FileError(Message("write", path_, error));
+    if (IsNoRoomError(error)) {
+      no_room_error_ = error;
+      break;
+    }
+    if (error != 0) throw Failure("write", path_, error);
   }
   return done;
 }
@@ -166,7 +169,7 @@ void FileStream::Seek(int64_t position) {
 
 int64_t FileStream::Size() const {
   struct stat status;
-  if (fstat(fd_, &status) != 0) throw FileError(Message("read", path_, errno));
+  if (fstat(fd_, &status) != 0) throw Failure("read", path_, errno);
   const int64_t pending_end = holds_writes_ ? position_ : 0;
   return std::max<int64_t>(status.st_size, pending_end);
 }
@@ -181,7 +184,7 @@ void FileStream::Sync() {
   do {
     result = fsync(fd_);
   } while (result != 0 && errno == EINTR);
-  if (result != 0) throw FileError(Message("write", path_, errno));
+  if (result != 0) throw Failure("write", path_, errno);
 }
 
 void FileStream::Close() {
@@ -191,8 +194,8 @@ void FileStream::Close() {
   buffer_length_ = 0;
   // The descriptor is gone even when close() reports EINTR: never retry.
   const int close_error = close(std::exchange(fd_, -1)) == 0 || errno == EINTR ? 0 : errno;
-  if (write_error != 0) throw FileError(Message("write", path_, write_error));
-  if (close_error != 0) throw FileError(Message("close", path_, close_error));
+  if (write_error != 0) throw Failure("write", path_, write_error);
+  if (close_error != 0) throw Failure("close", path_, close_error);
 }
 
 int FileStream::WritePending() {
@@ -205,7 +208,7 @@ int FileStream::WritePending() {
 }
 
 void FileStream::FlushPending() {
-  if (const int error = WritePending(); error != 0) throw FileError(Message("write", path_, error));
+  if (const int error = WritePending(); error != 0) throw Failure("write", path_, error);
 }
 
 void FileStream::EndWrites() {

@@ -16,8 +16,19 @@ namespace quorvex {
 // the system's reason, e.g. "Cannot open /x/a.qvx: No such file or directory".
 class FileError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit FileError(const std::string& message, int code = 0)
+      : std::runtime_error(message), code_(code) {}
+
+  // The system's error number (errno), 0 when there is none.
+  int Code() const { return code_; }
+
+ private:
+  int code_;
 };
+
+// Whether the system's error number means the file system has no room for
+// more bytes (disk full, quota, file size limit).
+bool IsNoRoomError(int error);
 
 // A file on disk as a buffered stream (128 KiB buffer shared by reads and
 // writes). Read errors of the system raise FileError. A write that finds no
@@ -68,6 +79,9 @@ class FileStream final : public Stream {
 
   const std::string& Path() const { return path_; }
   int Descriptor() const { return fd_; }
+  // The error number of the last Write that came back short for want of
+  // room; 0 when none has.
+  int NoRoomError() const { return no_room_error_; }
 
  private:
   // Writes the pending bytes at their offset. Returns 0, or the errno of the
@@ -88,6 +102,7 @@ class FileStream final : public Stream {
   int64_t buffer_start_ = 0;
   size_t buffer_length_ = 0;
   int64_t position_ = 0;
+  int no_room_error_ = 0;
 };
 
 }  // namespace quorvex

@@ -20,7 +20,7 @@ constexpr uint32_t kDosArchive = 0x20;
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
 FileError SystemError(const std::string& what, int error) {
-  return FileError("Cannot " + what + ": " + std::generic_category().message(error));
+  return FileError("Cannot " + what + ": " + std::generic_category().message(error), error);
 }
 
 void ChangeMode(const std::string& path, mode_t mode) {

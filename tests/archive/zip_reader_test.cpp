@@ -88,6 +88,38 @@ TEST_F(ZipReaderTest, ExtractsFilesWithTheirTimeStampsOverwritingOlderCopies) {
   EXPECT_EQ(StatPath(PathOf("work/deflic"))->modified.tv_sec, *TimeFromDosDateTime(stamp));
 }
 
+TEST_F(ZipReaderTest, ShortWriteRaisesCantWriteNamingTheTarget) {
+  // Entries below and above the file stream's 128 KiB buffer: the first
+  // fails when the buffer is written out, the second on a short write.
+  WriteArchive("p.qvx", {{"small", std::string(5000, 's')}, {"big", std::string(1 << 20, 'b')}},
+               /*level=*/0);
+  struct Case {
+    const char* name;
+    rlim_t limit;
+  };
+  for (const Case& c : {Case{"small", 1000}, Case{"big", 64 * 1024}, Case{"big", 200 * 1024}}) {
+    TZipReader reader;
+    reader.SetZipName(PathOf("p.qvx"));
+    reader.SetDestDir(PathOf("out"));
+    reader.OverwriteMode = TUZOverwriteMode::Always;
+    reader.FilesList = {c.name};
+    std::string message;
+    {
+      testing::FileSizeLimit limit(c.limit);
+      try {
+        reader.ExtractFiles();
+      } catch (const ECantWriteUCF& e) {
+        message = e.what();
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << c.name << ": " << e.what();
+      }
+    }
+    EXPECT_EQ(message,
+              "Cant write uncompressed file " + PathOf("out/") + c.name + ": File too large")
+        << c.name << " with a limit of " << c.limit;
+  }
+}
+
 TEST_F(ZipReaderTest, DirectoryPartsAreRebuiltOnlyWhenAskedFor) {
   const std::string path = WriteArchive("p.qvx", {{"img\\logo.gif", "logo"}});
   struct Case {

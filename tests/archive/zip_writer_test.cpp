@@ -1,10 +1,8 @@
 #include "archive/zip_writer.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
-#include <csignal>
 #include <fstream>
 
 #include "archive/byte_order.h"
@@ -322,34 +320,49 @@ TEST_F(ZipWriterTest, UpdatingAFileThatIsNoArchiveFailsAndKeepsIt) {
   EXPECT_EQ(FilesInDir(), std::vector<std::string>{"notes.qvx"});
 }
 
-TEST_F(ZipWriterTest, ShortWriteRaisesNotEnoughRoomAndKeepsTheOldArchive) {
-  const std::string path = WriteProject();
-  const auto before = ReadFileBytes(path);
-  // Let no file of this process grow past 64 KiB while the run writes.
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = saved;
-  limited.rlim_cur = 64 * 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-
-  TZipWriter writer;
-  writer.PackLevel = 0;
-  writer.SetZipName(path);
-  std::string big(1024 * 1024, 'q');
-  MemoryStream stream(big);
-  bool raised = false;
-  try {
-    writer.AddFromStream(&stream, "Icon");
-  } catch (const ENotEnoughRoom& e) {
-    raised = true;
-    EXPECT_STREQ(e.what(), "Not enough room to write archive");
+TEST_F(ZipWriterTest, ShortWriteRaisesNotEnoughRoomNamingTheArchive) {
+  // The file stream buffers 128 KiB: below that the failure comes when the
+  // buffer is written out, above it from a write that comes back short.
+  struct Case {
+    const char* what;
+    bool update;
+    rlim_t limit;
+    size_t size;
+  };
+  const Case cases[] = {
+      {"update, failing when the buffer is written out", true, 1000, 5000},
+      {"update, failing on a full buffer", true, 64 * 1024, 1024 * 1024},
+      {"update, failing past the buffer's size", true, 200 * 1024, 1024 * 1024},
+      {"new archive, failing when the buffer is written out", false, 1000, 5000},
+      {"new archive, failing past the buffer's size", false, 200 * 1024, 1024 * 1024},
+  };
+  for (const Case& c : cases) {
+    const std::string path = c.update ? WriteProject() : PathOf("p.qvx");
+    const auto before = c.update ? ReadFileBytes(path) : decltype(ReadFileBytes(path)){};
+    TZipWriter writer;
+    writer.PackLevel = 0;
+    writer.SetZipName(path);
+    MemoryStream stream(std::string(c.size, 'q'));
+    std::string message;
+    {
+      testing::FileSizeLimit limit(c.limit);
+      try {
+        writer.AddFromStream(&stream, "Icon");
+      } catch (const ENotEnoughRoom& e) {
+        message = e.what();
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << c.what << ": " << e.what();
+      }
+    }
+    EXPECT_EQ(message, "Not enough room to write archive " + path + ": File too large") << c.what;
+    if (c.update) {
+      EXPECT_EQ(ReadFileBytes(path), before) << c.what;
+      EXPECT_EQ(FilesInDir(), std::vector<std::string>{"p.qvx"}) << c.what;
+    } else {
+      EXPECT_TRUE(FilesInDir().empty()) << c.what;
+    }
+    std::filesystem::remove(path);
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old_handler);
-  EXPECT_TRUE(raised);
-  EXPECT_EQ(ReadFileBytes(path), before);
-  EXPECT_EQ(FilesInDir(), std::vector<std::string>{"p.qvx"});
 }
 
 TEST_F(ZipWriterTest, EncryptedEntryCarriesTheHeaderAndReadsBackWithItsPassword) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <functional>
@@ -395,6 +396,7 @@ void ExpectFileTooLarge(const std::function<void()>& action, const std::string& 
     ADD_FAILURE() << "FileError expected";
   } catch (const FileError& error) {
     EXPECT_EQ(std::string(error.what()), "Cannot write " + path + ": File too large");
+    EXPECT_EQ(error.Code(), EFBIG);
   }
 }
 
@@ -405,7 +407,9 @@ TEST(FileStreamNoRoomTest, LargeWriteReturnsTheBytesThatFit) {
   {
     FileSizeLimit limit(1000);
     FileStream stream(path, FileStream::Mode::kCreate);
+    EXPECT_EQ(stream.NoRoomError(), 0);
     EXPECT_EQ(stream.Write(data.data(), data.size()), 1000u);
+    EXPECT_EQ(stream.NoRoomError(), EFBIG) << "the reason of the short write";
     EXPECT_EQ(stream.Position(), 1000);
     EXPECT_NO_THROW(stream.Close()) << "nothing is left pending";
   }
