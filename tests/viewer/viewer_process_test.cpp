@@ -43,12 +43,14 @@ class ViewerProcessTest : public ViewerSiteTest {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
   }
 
-  // Builds the site behind the real viewer and starts it with --no-browser.
-  void Start(TestSite site) {
+  // Builds the site behind the real viewer, starts it with --no-browser and,
+  // with `open_session`, uses the start token once to get the session's
+  // cookie.
+  void Start(TestSite site, bool open_session = true) {
     site.viewer = kViewer;
-    const std::string program = Build(site);
+    program_ = Build(site);
     viewer_ = std::make_unique<ViewerProcess>(
-        program, std::vector<std::string>{"--no-browser"},
+        program_, std::vector<std::string>{"--no-browser"},
         std::vector<std::string>{"XDG_STATE_HOME=" + (dir_ / "state").string()});
     url_ = viewer_->ReadLine();
     std::smatch match;
@@ -58,7 +60,17 @@ class ViewerProcessTest : public ViewerSiteTest {
     port_ = std::stoi(match[1]);
     token_ = match[2];
     host_ = "127.0.0.1:" + std::to_string(port_);
-    cookie_ = "qv-" + std::to_string(port_) + "=" + token_;
+    if (open_session) cookie_ = SessionCookie(UseToken());
+  }
+
+  HttpResponse UseToken() {
+    return Exchange(port_, "GET /?token=" + token_ + " HTTP/1.1\r\nHost: " + host_ +
+                               "\r\nConnection: close\r\n\r\n");
+  }
+  // NAME=VALUE of a Set-Cookie header.
+  static std::string SessionCookie(const HttpResponse& start) {
+    const std::string set_cookie = start.Header("set-cookie");
+    return set_cookie.substr(0, set_cookie.find(';'));
   }
 
   std::string Request(const std::string& method, const std::string& target,
@@ -79,7 +91,7 @@ class ViewerProcessTest : public ViewerSiteTest {
   }
 
   std::unique_ptr<ViewerProcess> viewer_;
-  std::string url_, token_, host_, cookie_;
+  std::string program_, url_, token_, host_, cookie_;
   int port_ = 0;
 };
 
@@ -152,7 +164,23 @@ TEST_F(ViewerProcessTest, LinksNothingDynamically) {
 }
 
 TEST_F(ViewerProcessTest, ServesOnlyWithTheSecretAndOwnHost) {
-  Start(Site());
+  Start(Site(), /*open_session=*/false);
+  // The token as a cookie is no key.
+  cookie_ = "qv-" + std::to_string(port_) + "=" + token_;
+  EXPECT_EQ(Get("/").status, 403);
+
+  const HttpResponse start = UseToken();
+  EXPECT_EQ(start.status, 303);
+  EXPECT_EQ(start.Header("location"), "/");
+  EXPECT_TRUE(std::regex_match(start.Header("set-cookie"),
+                               std::regex("qv-" + std::to_string(port_) +
+                                          "=[0-9a-f]{64}; Path=/; HttpOnly; SameSite=Strict")))
+      << start.Header("set-cookie");
+  cookie_ = SessionCookie(start);
+  // The session's secret is not the token, which was on the command line.
+  const std::string secret = cookie_.substr(cookie_.find('=') + 1);
+  EXPECT_NE(secret, token_);
+
   const struct {
     const char* what;
     std::string request;
@@ -161,6 +189,13 @@ TEST_F(ViewerProcessTest, ServesOnlyWithTheSecretAndOwnHost) {
       {"no cookie", "GET / HTTP/1.1\r\nHost: " + host_ + "\r\nConnection: close\r\n\r\n", 403},
       {"no cookie, a page",
        "GET /site/index.html HTTP/1.1\r\nHost: " + host_ + "\r\nConnection: close\r\n\r\n", 403},
+      {"the start URL again",
+       "GET /?token=" + token_ + " HTTP/1.1\r\nHost: " + host_ + "\r\nConnection: close\r\n\r\n",
+       403},
+      {"the token as cookie",
+       "GET / HTTP/1.1\r\nHost: " + host_ + "\r\nCookie: qv-" + std::to_string(port_) + "=" +
+           token_ + "\r\nConnection: close\r\n\r\n",
+       403},
       {"wrong token",
        "GET /?token=" + std::string(64, '0') + " HTTP/1.1\r\nHost: " + host_ +
            "\r\nConnection: close\r\n\r\n",
@@ -175,26 +210,74 @@ TEST_F(ViewerProcessTest, ServesOnlyWithTheSecretAndOwnHost) {
        403},
       {"HTTP/1.0 without host", "GET /site/index.html HTTP/1.0\r\nCookie: " + cookie_ + "\r\n\r\n",
        403},
+      {"the session's cookie",
+       "GET / HTTP/1.1\r\nHost: " + host_ + "\r\nCookie: " + cookie_ +
+           "\r\nConnection: close\r\n\r\n",
+       200},
   };
   for (const auto& c : cases) {
     const HttpResponse response = Exchange(port_, c.request);
     EXPECT_EQ(response.status, c.status) << c.what;
-    EXPECT_EQ(response.body, "") << c.what;
+    if (c.status == 403) {
+      EXPECT_EQ(response.body, "") << c.what;
+      EXPECT_EQ(response.Header("set-cookie"), "") << c.what;
+    }
   }
 
-  const HttpResponse start =
-      Exchange(port_, "GET /?token=" + token_ + " HTTP/1.1\r\nHost: " + host_ +
-                          "\r\nConnection: close\r\n\r\n");
-  EXPECT_EQ(start.status, 303);
-  EXPECT_EQ(start.Header("location"), "/");
-  EXPECT_EQ(start.Header("set-cookie"), cookie_ + "; Path=/; HttpOnly; SameSite=Strict");
-
   const HttpResponse home = Get("/");
-  EXPECT_EQ(home.status, 200);
   EXPECT_NE(home.body.find("id=\"qv-site\""), std::string::npos);
-  EXPECT_EQ(home.body.find(token_), std::string::npos);  // no page carries the secret
+  // No page carries a secret.
+  EXPECT_EQ(home.body.find(token_), std::string::npos);
+  EXPECT_EQ(home.body.find(secret), std::string::npos);
 
   EXPECT_EQ(WEXITSTATUS(viewer_->Stop()), 0);
+}
+
+TEST_F(ViewerProcessTest, UnlockedPagesBelongToTheSessionsCookie) {
+  Start(Site());
+  ASSERT_EQ(PostPassword("/site/sub/Secret.html", "open+sesame").status, 303);
+  // Another client that holds a copy of the cookie is the same session.
+  HttpConnection copied(port_);
+  copied.Send(Request("GET", "/site/sub/Secret.html"));
+  EXPECT_EQ(copied.Receive().body, kSecret);
+  // One without it gets nothing, not even by the start URL.
+  for (const std::string& cookie : {std::string(), "qv-" + std::to_string(port_) + "=" + token_}) {
+    const HttpResponse response =
+        Exchange(port_, "GET /site/sub/Secret.html HTTP/1.1\r\nHost: " + host_ +
+                            "\r\nCookie: " + cookie + "\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(response.status, 403) << cookie;
+    EXPECT_EQ(response.body, "") << cookie;
+  }
+  const HttpResponse start = UseToken();
+  EXPECT_EQ(start.status, 403);
+  EXPECT_EQ(start.Header("set-cookie"), "");
+}
+
+TEST_F(ViewerProcessTest, RefusalsCloseTheConnection) {
+  Start(Site());
+  const struct {
+    const char* what;
+    std::string request;
+  } cases[] = {
+      {"no cookie", "GET / HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n"},
+      {"form with two origins",
+       "POST /site/sub/Secret.html HTTP/1.1\r\nHost: " + host_ + "\r\nCookie: " + cookie_ +
+           "\r\nOrigin: http://" + host_ +
+           "\r\nOrigin: http://attacker.example\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 20\r\n\r\n"
+           "password=open+sesame"},
+  };
+  for (const auto& c : cases) {
+    HttpConnection connection(port_);
+    // Keep-alive asked for, and a second request already sent behind it.
+    connection.Send(c.request + Request("GET", "/site/about.html"));
+    const HttpResponse refused = connection.Receive();
+    EXPECT_EQ(refused.status, 403) << c.what;
+    EXPECT_EQ(refused.Header("connection"), "close") << c.what;
+    EXPECT_EQ(connection.Receive().status, 0) << c.what << ": the connection stays open";
+  }
+  // The form was not taken.
+  EXPECT_NE(Get("/site/sub/Secret.html").body.find("qv-password-form"), std::string::npos);
 }
 
 TEST_F(ViewerProcessTest, PathsNeverReachTheFileSystem) {
@@ -249,34 +332,143 @@ TEST_F(ViewerProcessTest, ProtectedEntryUnderOtherSpellingsStaysLocked) {
   }
 }
 
-TEST_F(ViewerProcessTest, FloodOfWrongPasswordsUnlocksNothing) {
-  Start(Site());
-  for (int i = 0; i < 400; ++i) {
-    const HttpResponse response =
-        PostPassword("/site/sub/Secret.html", "wrong" + std::to_string(i));
-    ASSERT_EQ(response.status, 200) << i;
-    ASSERT_NE(response.body.find("id=\"qv-error\""), std::string::npos) << i;
-    ASSERT_EQ(response.body.find("treasure"), std::string::npos) << i;
+TEST_F(ViewerProcessTest, FloodOfWrongPasswordsIsSlowedDownAndUnlocksNothing) {
+  struct Case {
+    const char* what;
+    std::string site_password;
+    std::string entry;  // the entry the password opens
+    std::string target;
+  };
+  const Case cases[] = {
+      {"protected page", "", "sub\\Secret.html", "/site/sub/Secret.html"},
+      {"whole site", kSitePassword, "WebPrefs", "/"},
+  };
+  for (const Case& c : cases) {
+    TestSite site = Site();
+    site.site_password = c.site_password;
+    Start(site);
+    constexpr int kAttempts = 200;
+    const std::vector<std::string> wrong = RefusedPasswords(program_, c.entry, kAttempts);
+    int checked = 0;
+    for (int i = 0; i < kAttempts; ++i) {
+      const HttpResponse response = PostPassword(c.target, wrong[static_cast<size_t>(i)]);
+      ASSERT_NE(response.body.find("qv-password-form"), std::string::npos) << c.what << i;
+      ASSERT_EQ(response.body.find("treasure"), std::string::npos) << c.what << i;
+      ASSERT_EQ(response.body.find("Welcome"), std::string::npos) << c.what << i;
+      if (response.status == 200) {
+        ASSERT_NE(response.body.find("That password is not right."), std::string::npos) << c.what;
+        ++checked;
+      } else {
+        // Answered at once, without a check, while the wait lasts.
+        ASSERT_EQ(response.status, 429) << c.what << i;
+        ASSERT_GE(checked, 3) << c.what;
+        const int wait = std::stoi(response.Header("retry-after"));
+        ASSERT_TRUE(wait >= 1 && wait <= 30) << c.what << i;
+      }
+    }
+    // The waits double: however slowly the attempts came, few were checked.
+    EXPECT_GE(checked, 3) << c.what;
+    EXPECT_LE(checked, 12) << c.what;
+    EXPECT_NE(Get(c.target).body.find("qv-password-form"), std::string::npos) << c.what;
+    viewer_.reset();
   }
-  EXPECT_NE(Get("/site/sub/Secret.html").body.find("qv-password-form"), std::string::npos);
-  const HttpResponse right = PostPassword("/site/sub/Secret.html", "open+sesame");
-  EXPECT_EQ(right.status, 303);
-  EXPECT_EQ(right.Header("location"), "/site/sub/Secret.html");
-  EXPECT_EQ(Get("/site/sub/Secret.html").body, kSecret);
 }
 
 TEST_F(ViewerProcessTest, WholeSitePasswordGuardsEverything) {
   TestSite site = Site();
   site.site_password = kSitePassword;
   Start(site);
-  for (const char* target : {"/", "/site/index.html", "/qv/animation.png"}) {
+  const struct {
+    const char* target;
+    std::string file;
+  } files[] = {
+      {"/site/index.html", kIndex},
+      {"/site/about.html", kAbout},
+      {"/site/img/logo.png", ReadText(dir_ / "site" / "img" / "logo.png")},
+      {"/site/notes.txt", ""},
+  };
+  for (const char* target : {"/", "/qv/animation.png", "/qv/toolbar.js"}) {
     const HttpResponse response = Get(target, "Accept-Encoding: gzip\r\n");
     EXPECT_NE(response.body.find("qv-password-form"), std::string::npos) << target;
-    EXPECT_EQ(response.body.find("Welcome"), std::string::npos) << target;
   }
-  EXPECT_NE(PostPassword("/", "nope").body.find("id=\"qv-error\""), std::string::npos);
+  for (const auto& f : files) {
+    const HttpResponse response = Get(f.target, "Accept-Encoding: gzip\r\n");
+    EXPECT_NE(response.body.find("qv-password-form"), std::string::npos) << f.target;
+    EXPECT_EQ(response.body.find("Welcome"), std::string::npos) << f.target;
+    EXPECT_EQ(response.Header("content-encoding"), "") << f.target;
+  }
+  const std::string wrong = RefusedPasswords(program_, "WebPrefs", 1)[0];
+  EXPECT_NE(PostPassword("/", wrong).body.find("id=\"qv-error\""), std::string::npos);
   EXPECT_EQ(PostPassword("/", "whole+site").status, 303);
-  EXPECT_EQ(Gunzip(Get("/site/index.html", "Accept-Encoding: gzip\r\n").body), kIndex);
+  for (const auto& f : files) {
+    const HttpResponse gzip = Get(f.target, "Accept-Encoding: gzip\r\n");
+    EXPECT_EQ(gzip.status, 200) << f.target;
+    EXPECT_EQ(gzip.Header("cache-control"), "no-store") << f.target;
+    EXPECT_EQ(gzip.Header("content-encoding") == "gzip" ? Gunzip(gzip.body) : gzip.body, f.file)
+        << f.target;
+    const HttpResponse plain = Get(f.target);
+    EXPECT_EQ(plain.body, f.file) << f.target;
+    EXPECT_EQ(plain.Header("cache-control"), "no-store") << f.target;
+  }
+  // The protected page still needs its own password.
+  EXPECT_NE(Get("/site/sub/Secret.html").body.find("qv-password-form"), std::string::npos);
+  EXPECT_EQ(PostPassword("/site/sub/Secret.html", "open+sesame").status, 303);
+  EXPECT_EQ(Get("/site/sub/Secret.html").body, kSecret);
+}
+
+TEST_F(ViewerProcessTest, DamagedEncryptedPageIsReportedAsDamaged) {
+  Start(Site(), /*open_session=*/false);
+  viewer_.reset();
+  // The same program with the page's last byte changed: past the encryption
+  // header, so the right password still passes its check byte.
+  const DataSpan data = EntryDataSpan(program_, "sub\\Secret.html");
+  std::vector<uint8_t> bytes = ReadFileBytes(program_);
+  bytes[data.offset + data.size - 1] ^= 0x55;
+  WriteFileBytes(program_, bytes);
+  viewer_ = std::make_unique<ViewerProcess>(program_, std::vector<std::string>{"--no-browser"},
+                                            std::vector<std::string>{});
+  const std::string url = viewer_->ReadLine();
+  const size_t colon = url.find(':', 5);
+  port_ = std::stoi(url.substr(colon + 1));
+  host_ = "127.0.0.1:" + std::to_string(port_);
+  token_ = url.substr(url.find("token=") + 6);
+  cookie_ = SessionCookie(UseToken());
+
+  const HttpResponse response = PostPassword("/site/sub/Secret.html", "open+sesame");
+  EXPECT_EQ(response.status, 500);
+  EXPECT_NE(response.body.find("Damaged page"), std::string::npos) << response.body;
+  EXPECT_EQ(response.body.find("id=\"qv-error\""), std::string::npos);
+  EXPECT_EQ(response.body.find("treasure"), std::string::npos);
+  EXPECT_EQ(Get("/site/index.html").body, kIndex);
+}
+
+TEST_F(ViewerProcessTest, DaysOutsideItsRangeRefusesTheSite) {
+  for (const char* days : {"0", "36501", "soon", "-1", "7.5"}) {
+    TestSite site = Site();
+    site.viewer = kViewer;
+    site.webprefs.emplace_back("Days", days);
+    const Outcome outcome = Run(Build(site) + " --no-browser");
+    EXPECT_EQ(outcome.status, 1) << days;
+    EXPECT_EQ(outcome.out, "") << days;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_NE(outcome.err.find("is damaged: its \"Days\" setting is not a whole number from 1 "
+                               "to 36500"),
+              std::string::npos)
+        << outcome.err;
+  }
+}
+
+TEST_F(ViewerProcessTest, UnreadableFirstRunRecordCountsAsExpired) {
+  // A directory where the record should be: it cannot be read, and must not
+  // be taken as no record and replaced by a fresh period.
+  const std::filesystem::path record = dir_ / "state" / "quorvex-viewer" / "1234567";
+  std::filesystem::create_directories(record);
+  TestSite site = Site();
+  site.webprefs.emplace_back("Days", "30");
+  Start(site);
+  EXPECT_NE(Get("/").body.find("id=\"qv-expired\""), std::string::npos);
+  EXPECT_EQ(Get("/site/index.html").status, 403);
+  EXPECT_TRUE(std::filesystem::is_directory(record));
 }
 
 TEST_F(ViewerProcessTest, GzipHeadAndKeepAlive) {
