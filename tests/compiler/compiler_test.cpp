@@ -217,6 +217,19 @@ TEST_F(CompileTest, ProtectedPagesAreEncryptedWithTheirOwnPasswordsInTheirPlaces
   EXPECT_EQ(zip_.Password, "") << "no password stays behind on the writer";
 }
 
+// A change that makes the site expire after `days`, and the compile's refusal
+// of such a value.
+std::function<void(ProjectModel&)> ExpiringAfter(const std::string& days) {
+  return [days](ProjectModel& m) {
+    m.PrefsList.SetValue(kTimeOut, "1");
+    m.PrefsList.SetValue(kDays, days);
+  };
+}
+std::string DaysMessage(const std::string& days) {
+  return "The site is to expire after \"" + days +
+         "\" days, but that must be a whole number from 1 to 36500.";
+}
+
 TEST_F(CompileTest, ChecksEndTheCompileBeforeAnythingChanges) {
   std::filesystem::create_directories(Path("out"));
   WriteText("out/site", "the old program");
@@ -259,26 +272,9 @@ TEST_F(CompileTest, ChecksEndTheCompileBeforeAnythingChanges) {
          m.PrefsList.SetValue(kWebPassword, std::string(1025, 'p'));
        },
        "The site's password cannot be used. A password can be at most 1024 bytes long."},
-      {"DaysNotANumber",
-       [](ProjectModel& m) {
-         m.PrefsList.SetValue(kTimeOut, "1");
-         m.PrefsList.SetValue(kDays, "thirty");
-       },
-       "The site is to expire after \"thirty\" days, but that must be a whole number from 1 to "
-       "36500."},
-      {"DaysZero",
-       [](ProjectModel& m) {
-         m.PrefsList.SetValue(kTimeOut, "1");
-         m.PrefsList.SetValue(kDays, "0");
-       },
-       "The site is to expire after \"0\" days, but that must be a whole number from 1 to 36500."},
-      {"DaysTooMany",
-       [](ProjectModel& m) {
-         m.PrefsList.SetValue(kTimeOut, "1");
-         m.PrefsList.SetValue(kDays, "36501");
-       },
-       "The site is to expire after \"36501\" days, but that must be a whole number from 1 to "
-       "36500."},
+      {"DaysNotANumber", ExpiringAfter("thirty"), DaysMessage("thirty")},
+      {"DaysZero", ExpiringAfter("0"), DaysMessage("0")},
+      {"DaysTooMany", ExpiringAfter("36501"), DaysMessage("36501")},
   };
   const ProjectModel original = model_;
   for (const Case& c : cases) {

@@ -64,6 +64,13 @@ class SiteProtectionTest : public CompileTest {
     return count;
   }
 
+  // Makes `page` the only protected page.
+  void ProtectOnly(const std::string& page, const std::string& password) {
+    model_.PagesForPasswords = LineList();
+    model_.PagePasswords = LineList();
+    Protect(page, password);
+  }
+
   void Link(const std::string& target, const std::string& name) const {
     fs::create_symlink(target, Path(name));
   }
@@ -102,17 +109,13 @@ TEST_F(SiteProtectionTest, ProtectedPagesAreStoredOnceEncryptedOrTheCompileFails
        [this] {
          fs::create_directories(Path("site2"));
          WriteText("site2/members.htm", kSecret);
-         model_.PagesForPasswords = LineList();
-         model_.PagePasswords = LineList();
-         Protect(Path("site2/members.htm"), "pw");
+         ProtectOnly(Path("site2/members.htm"), "pw");
        },
        "lies outside the web directory"},
       {"PageNamedThroughALinkToTheWebDirectory",
        [this] {
          Link(Path("site"), "site-link");
-         model_.PagesForPasswords = LineList();
-         model_.PagePasswords = LineList();
-         Protect(Path("site-link/members.htm"), "pw");
+         ProtectOnly(Path("site-link/members.htm"), "pw");
        },
        nullptr,
        {},
@@ -135,9 +138,7 @@ TEST_F(SiteProtectionTest, ProtectedPagesAreStoredOnceEncryptedOrTheCompileFails
        [this] {
          fs::create_directories(Path("site/private"));
          fs::rename(Path("site/members.htm"), Path("site/private/members.htm"));
-         model_.PagesForPasswords = LineList();
-         model_.PagePasswords = LineList();
-         Protect(Path("site/private/members.htm"), "pw");
+         ProtectOnly(Path("site/private/members.htm"), "pw");
          Link("private", "site/open");
        },
        "open/members.htm is another name for the protected page"},
@@ -206,17 +207,10 @@ TEST_F(SiteProtectionTest, ProtectedPagesAreStoredOnceEncryptedOrTheCompileFails
        [this] {
          fs::create_directories(Path("site/.private"));
          WriteText("site/.private/members.htm", kSecret);
-         model_.PagesForPasswords = LineList();
-         model_.PagePasswords = LineList();
-         Protect(Path("site/.private/members.htm"), "pw");
+         ProtectOnly(Path("site/.private/members.htm"), "pw");
        },
        "is not among the files the compile adds"},
-      {"ProtectedPageIsAFolder",
-       [this] {
-         model_.PagesForPasswords = LineList();
-         model_.PagePasswords = LineList();
-         Protect(Path("site/img"), "pw");
-       },
+      {"ProtectedPageIsAFolder", [this] { ProtectOnly(Path("site/img"), "pw"); },
        "img is not a file"},
       {"ProtectedPageListedTwiceUnderTwoNames",
        [this] {
@@ -248,9 +242,7 @@ TEST_F(SiteProtectionTest, ProtectedPagesAreStoredOnceEncryptedOrTheCompileFails
          fs::rename(Path("site"), Path("my<site>"));
          model_.Fields.web_dir = Path("my<site>");
          model_.Fields.start_page = Path("my<site>/index.htm");
-         model_.PagesForPasswords = LineList();
-         model_.PagePasswords = LineList();
-         Protect(Path("my<site>/members.htm"), "pw");
+         ProtectOnly(Path("my<site>/members.htm"), "pw");
        },
        nullptr,
        {},
@@ -298,8 +290,7 @@ TEST_F(SiteProtectionTest, ProtectedPagesAreStoredOnceEncryptedOrTheCompileFails
       EXPECT_EQ(EntriesNamed(page.entry_name, /*encrypted=*/true), 1) << page.entry_name;
       // The reader takes a name with wildcard characters as a pattern.
       if (!HasWildcards(page.entry_name)) {
-        EXPECT_EQ(Extract(Path("out/site"), page.entry_name, page.password),
-                  ReadText(page.listed));
+        EXPECT_EQ(Extract(Path("out/site"), page.entry_name, page.password), ReadText(page.listed));
       }
     }
     for (const std::string& name : c.present) EXPECT_EQ(EntriesNamed(name), 1) << name;
