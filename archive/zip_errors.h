@@ -63,6 +63,15 @@ class ENotEnoughRoom : public std::runtime_error {
       : std::runtime_error(MessageAbout("Not enough room to write archive", file, error)) {}
 };
 
+// A file kept changing while it was being written encrypted: its entry would
+// not match its own encryption header.
+class ESourceChanged : public std::runtime_error {
+ public:
+  explicit ESourceChanged(const std::string& file)
+      : std::runtime_error("Cannot add " + file +
+                           ": it kept changing while it was being written to the archive") {}
+};
+
 // The user, or the owner on the user's behalf, stopped the operation.
 class EUserCanceled : public std::runtime_error {
  public:

@@ -23,8 +23,28 @@ namespace {
 constexpr size_t kCrcBlock = 128 * 1024;
 constexpr int64_t kMaxArchiveOffset = 0xFFFFFFFF;
 constexpr size_t kMaxEntries = 0xFFFF;
+// How often an encrypted entry is written before a source that keeps
+// changing fails the run.
+constexpr int kEncryptionAttempts = 3;
+
 uint32_t Crc32Of(uint32_t crc, std::span<const uint8_t> block) {
   return static_cast<uint32_t>(crc32(crc, block.data(), static_cast<uInt>(block.size())));
+}
+
+// The CRC and length of what a source holds from its position on.
+struct SourceSum {
+  uint32_t crc = 0;
+  int64_t size = 0;
+};
+
+SourceSum SumOf(Stream& source) {
+  std::vector<uint8_t> block(kCrcBlock);
+  SourceSum sum{Crc32Of(0, {}), 0};
+  for (size_t n; (n = source.Read(block.data(), block.size())) > 0;) {
+    sum.crc = Crc32Of(sum.crc, std::span(block.data(), n));
+    sum.size += static_cast<int64_t>(n);
+  }
+  return sum;
 }
 
 // Deflated data is marked as text when binary bytes (0..6, 128..255) are
@@ -234,6 +254,7 @@ void TZipWriter::FinishArchive(Run& run) {
   run.end.EntriesThisDisk = run.end.TotalEntries = static_cast<uint16_t>(run.written.Count());
   if (!run.end.Write(out)) run.ShortWrite();
   run.Flushing([&] {
+    out.Truncate();  // an entry written again may have left longer data behind
     out.Sync();
     out.Close();
   });
@@ -340,6 +361,36 @@ void TZipWriter::CopyEntry(Run& run, TZipHeaderInfo entry) {
   run.Joins(entry);
 }
 
+TZipWriter::EntryData TZipWriter::WriteData(Run& run, Stream& source, int64_t expected_size,
+                                            bool store) {
+  if (!store && !run.deflater) run.deflater = std::make_unique<Deflater>(std::min(PackLevel, 9));
+  if (!store) run.deflater->Reset();
+  EntryData data;
+  data.crc = Crc32Of(0, {});
+  const ByteSink sink = [&](std::span<const uint8_t> block) {
+    Output(run, block, /*encrypt=*/true);
+    data.compressed += static_cast<int64_t>(block.size());
+  };
+  for (;;) {
+    const size_t n = source.Read(run.buffer.data(), run.buffer.size());
+    if (n == 0) break;
+    const std::span<const uint8_t> block(run.buffer.data(), n);
+    if (data.size == 0) data.text = LooksLikeText(block);
+    data.crc = Crc32Of(data.crc, block);
+    data.size += static_cast<int64_t>(n);
+    done_bytes_ += n;
+    if (store) {
+      sink(block);
+    } else {
+      run.deflater->Deflate(block, /*finish=*/false, sink);
+    }
+    ReportPercent(data.size, expected_size, static_cast<int64_t>(done_bytes_),
+                  static_cast<int64_t>(total_bytes_));
+  }
+  if (!store) run.deflater->Deflate({}, /*finish=*/true, sink);
+  return data;
+}
+
 bool TZipWriter::WriteEntry(Run& run, const std::string& name) {
   const bool memory = run.mode == RunMode::kMemory;
   const bool directory_entry = memory ? name.ends_with('\\') : name.ends_with('/');
@@ -405,69 +456,49 @@ bool TZipWriter::WriteEntry(Run& run, const std::string& name) {
     return true;
   }
 
-  run.cipher.reset();
-  if (!Password.empty()) {
-    // The header carries CRC bytes, so the CRC comes first.
-    std::vector<uint8_t> block(kCrcBlock);
-    uint32_t crc = Crc32Of(0, {});
-    for (size_t n; (n = source->Read(block.data(), block.size())) > 0;) {
-      crc = Crc32Of(crc, std::span(block.data(), n));
-    }
-    source->Seek(0);
-    header.Crc32 = crc;
-    run.cipher.emplace(Password);
-    const auto encryption_header = MakeEncryptionHeader(*run.cipher, crc);
-    if (out.Write(encryption_header.data(), encryption_header.size()) != encryption_header.size()) {
-      run.ShortWrite();
-    }
-  }
-
   const bool store =
       PackLevel <= 0 ||
       std::any_of(NoCompressList.begin(), NoCompressList.end(), [&](const std::string& pattern) {
         return WildcardMatch(pattern, header.FileName());
       });
-  if (!store && !run.deflater) run.deflater = std::make_unique<Deflater>(std::min(PackLevel, 9));
-  if (!store) run.deflater->Reset();
-
-  uint32_t crc = Crc32Of(0, {});
-  int64_t read_total = 0;
-  int64_t compressed = 0;
-  bool text = true;
-  const ByteSink sink = [&](std::span<const uint8_t> block) {
-    Output(run, block, /*encrypt=*/true);
-    compressed += static_cast<int64_t>(block.size());
-  };
-  for (;;) {
-    const size_t n = source->Read(run.buffer.data(), run.buffer.size());
-    if (n == 0) break;
-    const std::span<const uint8_t> block(run.buffer.data(), n);
-    if (read_total == 0) text = LooksLikeText(block);
-    crc = Crc32Of(crc, block);
-    read_total += static_cast<int64_t>(n);
-    done_bytes_ += n;
-    if (store) {
-      sink(block);
-    } else {
-      run.deflater->Deflate(block, /*finish=*/false, sink);
+  const int64_t data_start = out.Position();
+  const uint64_t done_before = done_bytes_;
+  EntryData data;
+  for (int attempt = 1;; ++attempt) {
+    run.cipher.reset();
+    std::optional<SourceSum> first;
+    if (!Password.empty()) {
+      // The header carries CRC bytes, so the CRC comes first.
+      first = SumOf(*source);
+      source->Seek(0);
+      run.cipher.emplace(Password);
+      const auto encryption_header = MakeEncryptionHeader(*run.cipher, first->crc);
+      if (out.Write(encryption_header.data(), encryption_header.size()) !=
+          encryption_header.size()) {
+        run.ShortWrite();
+      }
     }
-    ReportPercent(read_total, header.UncompressedSize, static_cast<int64_t>(done_bytes_),
-                  static_cast<int64_t>(total_bytes_));
+    data = WriteData(run, *source, header.UncompressedSize, store);
+    // A source that changed between its two readings would leave a check
+    // byte that no password matches: such an entry is written again.
+    if (!first || (first->crc == data.crc && first->size == data.size)) break;
+    if (attempt == kEncryptionAttempts) throw ESourceChanged(name);
+    done_bytes_ = done_before;
+    run.Flushing([&] { out.Seek(data_start); });
+    source->Seek(0);
   }
-  if (!store) run.deflater->Deflate({}, /*finish=*/true, sink);
-
   // The sizes are what was read: a file that changed meanwhile stays consistent.
-  header.UncompressedSize = read_total;
-  header.CompressedSize = compressed;
+  header.UncompressedSize = data.size;
+  header.CompressedSize = data.compressed;
   if (store) {
     header.CompressionMethod = zip_format::kMethodStored;
     header.InternalAttributes = zip_format::kInternalBinary;
   } else {
     header.CompressionMethod = zip_format::kMethodDeflated;
     header.GeneralFlags |= zip_format::DeflateLevelFlags(PackLevel);
-    header.InternalAttributes = text ? zip_format::kInternalText : zip_format::kInternalBinary;
+    header.InternalAttributes = data.text ? zip_format::kInternalText : zip_format::kInternalBinary;
   }
-  header.Crc32 = crc;
+  header.Crc32 = data.crc;
   if (!Password.empty()) {
     header.GeneralFlags |= zip_format::kFlagEncrypted;
     header.CompressedSize += kEncryptionHeaderSize;

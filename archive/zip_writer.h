@@ -129,6 +129,16 @@ class TZipWriter : public TZipReader {
   bool KeepsExisting(const TZipHeaderInfo& entry, const std::string& name, RunMode mode) const;
   void CopyEntry(Run& run, TZipHeaderInfo entry);
   bool WriteEntry(Run& run, const std::string& name);
+  // What writing an entry's data found.
+  struct EntryData {
+    uint32_t crc = 0;
+    int64_t size = 0;        // bytes read from the source
+    int64_t compressed = 0;  // bytes written, without an encryption header
+    bool text = true;
+  };
+  // Reads `source` to its end and writes it, stored or deflated, through
+  // Output; `expected_size` is what the percentages count against.
+  EntryData WriteData(Run& run, Stream& source, int64_t expected_size, bool store);
   void Output(Run& run, std::span<const uint8_t> block, bool encrypt);
 
   bool store_paths_ = false;

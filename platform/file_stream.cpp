@@ -178,6 +178,16 @@ void FileStream::Flush() {
   if (holds_writes_) FlushPending();
 }
 
+void FileStream::Truncate() {
+  if (holds_writes_) EndWrites();
+  buffer_length_ = 0;  // read-ahead may lie past the new end
+  int result;
+  do {
+    result = ftruncate(fd_, position_);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) throw Failure("write", path_, errno);
+}
+
 void FileStream::Sync() {
   Flush();
   int result;

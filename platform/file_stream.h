@@ -72,6 +72,9 @@ class FileStream final : public Stream {
   // Writes pending bytes to the file; throws FileError when they do not all
   // reach it.
   void Flush();
+  // Ends the file at the position: pending bytes are written and anything
+  // after them is cut off. Throws FileError.
+  void Truncate();
   // Flush() and then makes the file's contents durable (fsync).
   void Sync();
   // Flush() and close; later calls do nothing. Throws FileError.

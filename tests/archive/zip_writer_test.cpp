@@ -400,6 +400,67 @@ TEST_F(ZipWriterTest, EncryptedEntryCarriesTheHeaderAndReadsBackWithItsPassword)
   EXPECT_EQ(Extract(reader, "WebPrefs"), std::make_pair(1, data));
 }
 
+TEST_F(ZipWriterTest, EncryptedSourceThatChangesWhileWrittenIsWrittenAgainOrFails) {
+  // The source is larger than the file stream's read-ahead, so that bytes
+  // changed past it while the entry is written are what the writer reads.
+  constexpr size_t kSize = 300 * 1024;
+  constexpr size_t kChangedAt = 250 * 1024;
+  struct Case {
+    const char* what;
+    int changes;         // how many times the file changes, once per progress event
+    std::string change;  // written at kChangedAt
+    bool written;
+  };
+  const Case cases[] = {
+      {"changed once", 1, "CHANGED", true},
+      {"grown once", 1, std::string(kSize, 'G'), true},
+      {"changed twice", 2, "CHANGED", true},
+      {"changing all the time", 1000, "CHANGED", false},
+  };
+  for (const Case& c : cases) {
+    std::string contents;
+    for (size_t i = 0; i < kSize; ++i) contents += static_cast<char>('a' + i * 7 % 26);
+    WriteFile("page.htm", contents);
+    TZipWriter writer;
+    writer.PackLevel = 9;
+    writer.Password = "pw";
+    writer.SetZipName(PathOf("c.web"));
+    writer.FilesList = {PathOf("page.htm")};
+    int changes = 0;
+    writer.OnFilePercentDone = [&](TZipReader&, int) {
+      if (changes == c.changes) return;
+      ++changes;
+      std::fstream file(PathOf("page.htm"), std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(static_cast<std::streamoff>(kChangedAt));
+      std::string change = c.change;
+      change.back() = static_cast<char>('0' + changes % 10);  // differs each time
+      file << change;
+      contents.replace(kChangedAt, change.size(), change);
+    };
+    if (!c.written) {
+      try {
+        writer.AddFiles();
+        ADD_FAILURE() << c.what << ": the run succeeded";
+      } catch (const ESourceChanged& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot add " + PathOf("page.htm") +
+                      ": it kept changing while it was being written to the archive");
+      }
+      EXPECT_FALSE(std::filesystem::exists(PathOf("c.web"))) << c.what;
+      continue;
+    }
+    ASSERT_EQ(writer.AddFiles(), 1) << c.what;
+    TZipReader reader;
+    reader.SetZipName(PathOf("c.web"));
+    reader.Password = "pw";
+    const auto [count, data] = Extract(reader, "page.htm");
+    EXPECT_EQ(count, 1) << c.what;
+    EXPECT_TRUE(data == contents) << c.what;
+    EXPECT_EQ(writer.DoneBytes(), contents.size()) << c.what << ": bytes read once";
+    std::filesystem::remove(PathOf("c.web"));
+  }
+}
+
 TEST_F(ZipWriterTest, TwoEncryptionsOfTheSameDataDiffer) {
   TZipWriter writer;
   writer.Password = "pw";

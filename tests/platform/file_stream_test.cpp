@@ -270,6 +270,26 @@ TEST(FileStreamTest, CloseTwiceIsFine) {
   EXPECT_EQ(ReadFileBytes(path), (std::vector<uint8_t>{'a', 'b', 'c'}));
 }
 
+TEST(FileStreamTest, TruncateEndsTheFileAtThePositionAfterPendingBytes) {
+  TempDir dir;
+  const std::string path = dir / "data";
+  const std::vector<uint8_t> data = Pattern(1000);
+  FileStream stream(path, FileStream::Mode::kCreate);
+  stream.Write(data.data(), data.size());
+  stream.Seek(400);
+  stream.Write("0123456789", 10);  // pending in the buffer
+  stream.Truncate();
+  EXPECT_EQ(stream.Size(), 410);
+  // Reading back stops at the new end.
+  stream.Seek(0);
+  std::vector<uint8_t> back(2000);
+  EXPECT_EQ(stream.Read(back.data(), back.size()), 410u);
+  stream.Close();
+  std::vector<uint8_t> expected(data.begin(), data.begin() + 400);
+  for (char digit : std::string("0123456789")) expected.push_back(static_cast<uint8_t>(digit));
+  EXPECT_EQ(ReadFileBytes(path), expected);
+}
+
 // --- Open modes ---------------------------------------------------------------
 
 TEST(FileStreamTest, CreateTruncatesAnExistingFile) {
