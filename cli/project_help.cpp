@@ -84,11 +84,13 @@ const ProjectCommandHelp kProtectHelp = {
     .summary = "protect a page with a password",
     .description =
         "Protects the page PAGE with a password and saves the project. PAGE is the\n"
-        "page's path, a relative one taken from the current directory; it must lie\n"
-        "within the web directory (WebDir), which every page does while the project\n"
-        "has none. The page need not exist yet. A page protected already, in any\n"
-        "letter case, takes the new password and keeps its first spelling. The\n"
-        "password may not be empty, made only of blanks or longer than 1024 bytes.\n",
+        "page's path, a relative one taken from the current directory; resolved\n"
+        "(symbolic links, \"..\"), it must lie within the resolved web directory\n"
+        "(WebDir), which every page does while the project has none, and it is\n"
+        "listed as WebDir followed by its path within it. The page need not exist\n"
+        "yet. A page protected already, in any letter case, takes the new password\n"
+        "and keeps its first spelling. The password may not be empty, made only of\n"
+        "blanks or longer than 1024 bytes.\n",
     .reads_password = true,
 };
 

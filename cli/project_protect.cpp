@@ -1,5 +1,7 @@
 // quorvexc protect: a page and its password.
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "cli/project_invocation.h"
 #include "project/protected_pages.h"
@@ -20,10 +22,9 @@ void RunProjectProtect(const ProjectInvocation& call) {
   call.OpenProject();
   call.CheckProtectedPages();
   const std::string& web_dir = call.model.Fields.web_dir;
-  if (!WithinWebDirectory(web_dir, page)) {
-    throw std::runtime_error(NotWithinWebDirectoryMessage(page, web_dir));
-  }
-  ProtectPage(call.model.PagesForPasswords, call.model.PagePasswords, page, password);
+  const std::optional<std::string> listed = PageInWebDirectory(web_dir, page);
+  if (!listed) throw std::runtime_error(NotWithinWebDirectoryMessage(page, web_dir));
+  ProtectPage(call.model.PagesForPasswords, call.model.PagePasswords, *listed, password);
   call.SaveProject();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,10 +12,15 @@
 // length.
 namespace quorvex {
 
-// True when `page` lies within the web directory `web_dir` as the page
-// choosers test it: the path matches `web_dir` followed by "*", letter case
-// ignored. An empty web directory takes every page.
-bool WithinWebDirectory(std::string_view web_dir, std::string_view page);
+// The rule of every page chooser: `page` (a full path) as the project lists
+// it when it lies within the web directory `web_dir`, none when it does not.
+// Both are resolved (symbolic links, "." and "..") and compared as the file
+// system names them, letter case included: the page must resolve to a path
+// strictly inside the resolved web directory that is no directory (it need
+// not exist yet). It is listed as the text of `web_dir`, "/" and its path
+// relative to the resolved web directory, the way the compile finds it. An
+// empty web directory takes every page as it is given.
+std::optional<std::string> PageInWebDirectory(std::string_view web_dir, std::string_view page);
 
 // The one-line reason for refusing a page outside the web directory.
 std::string NotWithinWebDirectoryMessage(std::string_view page, std::string_view web_dir);

@@ -180,9 +180,12 @@ TEST_F(ProjectCliTest, ProtectAddsPagesWithinTheWebDirectory) {
       {"full path", Site(), Site() + "/sub/a.htm", Site() + "/sub/a.htm"},
       {"relative", Site(), "site/a.htm", Site() + "/a.htm"},
       {"dots resolved", Site(), "./site/sub/..//b.htm", Site() + "/b.htm"},
-      {"other letter case", Site(), PathOf("SITE/C.htm"), PathOf("SITE/C.htm")},
+      {"through a link to the web directory", Site(), "link/sub/a.htm", Site() + "/sub/a.htm"},
+      {"web directory named by a link", PathOf("link"), "site/sub/a.htm",
+       PathOf("link") + "/sub/a.htm"},
       {"no web directory", "", "/elsewhere/x.htm", "/elsewhere/x.htm"},
   };
+  std::filesystem::create_directory_symlink("site", dir_ / "link");
   const CurrentDirectoryOverride here(dir_.Path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,10 +215,13 @@ TEST_F(ProjectCliTest, ProtectRefusesPagesOutsideTheWebDirectory) {
     std::string resolved;
   };
   const Case cases[] = {
-      {"/etc/passwd", "/etc/passwd"},
-      {"site/../secret.htm", PathOf("secret.htm")},
-      {"index.htm", PathOf("index.htm")},
+      {"/etc/passwd", "/etc/passwd"},       {"site/../secret.htm", PathOf("secret.htm")},
+      {"index.htm", PathOf("index.htm")},   {"site2/a.htm", PathOf("site2/a.htm")},
+      {"SITE/a.htm", PathOf("SITE/a.htm")}, {"site/out/a.htm", PathOf("site/out/a.htm")},
+      {"site/sub", PathOf("site/sub")},
   };
+  std::filesystem::create_directories(dir_ / "site2");
+  std::filesystem::create_directory_symlink("../site2", dir_ / "site/out");
   for (const Case& c : cases) {
     const Result run = Run({"protect", Project(), c.page}, std::string(kNewPassword) + "\n");
     EXPECT_EQ(run.status, kExitFailure) << c.page;
@@ -230,7 +236,7 @@ TEST_F(ProjectCliTest, ProtectGivesAPageListedInAnyCaseTheNewPasswordAndKeepsIts
   MakeSiteProject();
   const std::string members = Site() + "/members.htm";
   const std::string other = Site() + "/other.htm";
-  ASSERT_EQ(Run({"protect", Project(), PathOf("SITE/Members.HTM")}, "second\n").status, kExitOk);
+  ASSERT_EQ(Run({"protect", Project(), Site() + "/Members.HTM"}, "second\n").status, kExitOk);
   ASSERT_EQ(Run({"protect", Project(), other}, "third\n").status, kExitOk);
   ASSERT_EQ(Run({"protect", Project(), members}, "fourth\n").status, kExitOk);
   const ProjectModel model = OpenProject(Project());
@@ -383,6 +389,20 @@ TEST_F(ProjectCliTest, UnprotectRemovesThePageInAnyCaseWithItsPassword) {
   EXPECT_EQ(LinesOf(model.PagesForPasswords),
             (std::vector<std::string>{Site() + "/a.htm", Site() + "/c.htm"}));
   EXPECT_EQ(LinesOf(model.PagePasswords), (std::vector<std::string>{"password a", "password c"}));
+}
+
+TEST_F(ProjectCliTest, UnprotectFindsAPageGivenThroughALinkAsProtectListedIt) {
+  MakeSiteProject();
+  std::filesystem::create_directory_symlink("site", dir_ / "link");
+  const CurrentDirectoryOverride here(dir_.Path());
+  ASSERT_EQ(Run({"protect", Project(), "link/x.htm"}, std::string(kNewPassword) + "\n").status,
+            kExitOk);
+  EXPECT_EQ(OpenProject(Project()).PagesForPasswords.Count(), 2);
+  const Result run = Run({"unprotect", Project(), "link/x.htm"});
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+  const ProjectModel model = OpenProject(Project());
+  EXPECT_EQ(LinesOf(model.PagesForPasswords), std::vector<std::string>{Site() + "/members.htm"});
+  EXPECT_EQ(LinesOf(model.PagePasswords), std::vector<std::string>{kPagePassword});
 }
 
 TEST_F(ProjectCliTest, UnprotectOfAPageNotListedFailsAndChangesNothing) {
