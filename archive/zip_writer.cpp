@@ -178,6 +178,9 @@ int TZipWriter::Write(RunMode mode, Stream* memory_source) {
     // so that the link stays a link.
     const std::string target = existing ? RealPath(ZipName()).value_or(ZipName()) : ZipName();
     if (!existing) {
+      // A file kept open from an archive of this name that has gone since
+      // would outlive the run and hold the deleted file.
+      CloseFile();
       run.out =
           std::make_unique<FileStream>(ZipName(), FileStream::Mode::kCreate, NewArchivePermissions);
       run.out_path = ZipName();

@@ -121,6 +121,35 @@ TEST_F(ZipWriterTest, UpdatingThroughALinkRewritesTheLinksTarget) {
       << "no temporary file beside the link";
 }
 
+// Descriptors of this process that hold a file that has been deleted.
+std::vector<std::string> DeletedFilesHeldOpen() {
+  std::vector<std::string> held;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (!error && target.ends_with(" (deleted)")) held.push_back(target);
+  }
+  return held;
+}
+
+TEST_F(ZipWriterTest, NewArchiveDropsTheFileKeptOpenFromADeletedOne) {
+  WriteFile("page.htm", "old page");
+  TZipWriter writer;
+  writer.KeepZipOpen = true;
+  writer.SetZipName(PathOf("k.web"));
+  writer.FilesList = {PathOf("page.htm")};
+  ASSERT_EQ(writer.AddFiles(), 1);
+  writer.OpenArchive();  // kept open
+  std::filesystem::remove(PathOf("k.web"));
+  WriteFile("other.htm", "a new archive's page");
+  writer.FilesList = {PathOf("other.htm")};
+  ASSERT_EQ(writer.AddFiles(), 1);
+
+  EXPECT_TRUE(DeletedFilesHeldOpen().empty());
+  EXPECT_EQ(Extract(writer, "other.htm"), std::make_pair(1, std::string("a new archive's page")));
+  EXPECT_EQ(Extract(writer, "page.htm").first, 0);
+}
+
 TEST_F(ZipWriterTest, EmptyStreamGivesACompleteEmptyEntry) {
   const std::time_t before = std::time(nullptr);
   const std::string path = WriteArchive("e.qvx", {{"LinksList", ""}});
