@@ -100,16 +100,19 @@ std::string ExecutableNameFor(const std::string& archive_path) {
 }
 
 void TZipWriter::SetStorePaths(bool on) {
+  if (on == store_paths_) return;
   store_paths_ = on;
   if (!on) relative_paths_ = store_volumes_ = false;
 }
 
 void TZipWriter::SetRelativePaths(bool on) {
+  if (on == relative_paths_) return;
   relative_paths_ = on;
   if (on) store_paths_ = Recurse = true;
 }
 
 void TZipWriter::SetStoreVolumes(bool on) {
+  if (on == store_volumes_) return;
   store_volumes_ = on;
   if (on) store_paths_ = true;
 }

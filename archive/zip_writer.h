@@ -41,6 +41,7 @@ class TZipWriter : public TZipReader {
   bool StorePaths() const { return store_paths_; }
   bool RelativePaths() const { return relative_paths_; }
   bool StoreVolumes() const { return store_volumes_; }
+  // Setting a value the property already has does nothing.
   // False also clears RelativePaths and StoreVolumes.
   void SetStorePaths(bool on);
   // True also sets StorePaths and Recurse.

@@ -349,6 +349,11 @@ TEST_F(ZipTreeTest, CoupledSettersKeepTheNamingRulesConsistent) {
   EXPECT_FALSE(writer.StoreVolumes());
   writer.SetStoreVolumes(true);
   EXPECT_TRUE(writer.StorePaths());
+  // Setting a value that is already there changes nothing else.
+  writer.SetRelativePaths(true);
+  writer.Recurse = false;
+  writer.SetRelativePaths(true);
+  EXPECT_FALSE(writer.Recurse);
   writer.SetRootDir("/srv/site");
   EXPECT_EQ(writer.RootDir(), "/srv/site/");
   writer.SetRootDir("");
