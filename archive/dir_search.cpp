@@ -42,7 +42,14 @@ struct TSearchData::Listing {
 };
 
 TSearchData::TSearchData(std::string directory) : directory_(std::move(directory)) {
-  if (DIR* dir = opendir(directory_.c_str())) listing_ = std::make_unique<Listing>(dir);
+  // Opened close-on-exec: a program started meanwhile does not inherit it.
+  const int fd = open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (DIR* dir = fdopendir(fd)) {
+    listing_ = std::make_unique<Listing>(dir);
+  } else {
+    close(fd);
+  }
 }
 
 TSearchData::~TSearchData() = default;

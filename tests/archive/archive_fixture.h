@@ -1,10 +1,12 @@
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,18 @@
 #include "tests/support/temp_dir.h"
 
 namespace quorvex::testing {
+
+// The descriptors of this process that a program it started would inherit
+// (open and not close-on-exec).
+inline std::set<int> InheritedDescriptors() {
+  std::set<int> inherited;
+  for (const auto& item : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::stoi(item.path().filename().string());
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0 && (flags & FD_CLOEXEC) == 0) inherited.insert(fd);
+  }
+  return inherited;
+}
 
 // Lowers the file size limit of the process, with SIGXFSZ ignored so that a
 // write past the limit fails with EFBIG ("File too large"); restores both

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/archive/archive_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex {
@@ -324,6 +325,18 @@ TEST_F(DirSearchTest, ClosesEveryDirectoryItOpens) {
   while (!search.NextFile(size).empty()) {
   }
   EXPECT_EQ(OpenDescriptors(), before) << "at the end of a walk";
+}
+
+TEST_F(DirSearchTest, ProgramsStartedDuringAWalkInheritNoDirectory) {
+  MakeFile(DeepPath(5) + "bottom.txt");
+  MakeDir("x");
+  MakeLink(DeepPath(5) + "up", "../../..");  // looked at on the way
+  const std::set<int> before = quorvex::testing::InheritedDescriptors();
+  TDirSearch search(Root(), true, "*");
+  int64_t size = 0;
+  while (!search.NextFile(size).empty()) {
+    EXPECT_EQ(quorvex::testing::InheritedDescriptors(), before);
+  }
 }
 
 TEST_F(DirSearchTest, UnreadableDirectoryIsPassedAsEmpty) {

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <fstream>
+#include <set>
 
 #include "archive/byte_order.h"
 #include "archive/dos_time.h"
@@ -148,6 +149,29 @@ TEST_F(ZipWriterTest, NewArchiveDropsTheFileKeptOpenFromADeletedOne) {
   EXPECT_TRUE(DeletedFilesHeldOpen().empty());
   EXPECT_EQ(Extract(writer, "other.htm"), std::make_pair(1, std::string("a new archive's page")));
   EXPECT_EQ(Extract(writer, "page.htm").first, 0);
+}
+
+TEST_F(ZipWriterTest, ProgramsStartedDuringARunInheritNoDescriptor) {
+  const std::set<int> before = testing::InheritedDescriptors();
+  WriteFile("page.htm", std::string(100000, 'p'));
+  std::vector<std::set<int>> seen;
+  const auto look = [&](TZipReader&, int) { seen.push_back(testing::InheritedDescriptors()); };
+  const std::string path = WriteProject();
+  TZipWriter writer;
+  writer.Password = "pw";
+  writer.SetZipName(path);
+  writer.OnFilePercentDone = look;  // the source, the old archive and the new one are open
+  writer.FilesList = {PathOf("page.htm")};
+  ASSERT_EQ(writer.AddFiles(), 1);
+  TZipReader reader;
+  reader.SetZipName(path);
+  reader.SetDestDir(PathOf("out"));
+  reader.Password = "pw";
+  reader.OnFilePercentDone = look;  // the archive and the extracted file are open
+  reader.FilesList = {"*"};
+  ASSERT_EQ(reader.ExtractFiles(), 4);
+  ASSERT_FALSE(seen.empty());
+  for (const std::set<int>& during : seen) EXPECT_EQ(during, before);
 }
 
 TEST_F(ZipWriterTest, EmptyStreamGivesACompleteEmptyEntry) {
