@@ -44,6 +44,7 @@ void RunZipAdd(const ZipInvocation& call) {
   writer.ZipAction = ActionNamed(call.arguments.Value("action"));
   writer.PackLevel = PackLevelOf(call.arguments.Value("level"));
   call.PrepareReader(writer);
+  call.RefuseAssembledProgram(writer);
   if (const auto root = call.arguments.Value("root")) writer.SetRootDir(*root);
   writer.Recurse = call.arguments.Has("recurse");
   writer.SetStorePaths(call.arguments.Has("store-paths"));

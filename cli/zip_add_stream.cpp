@@ -28,6 +28,7 @@ void RunZipAddStream(const ZipInvocation& call) {
   TZipWriter writer;
   writer.PackLevel = PackLevelOf(call.arguments.Value("level"));
   call.PrepareReader(writer);
+  call.RefuseAssembledProgram(writer);
   writer.SetStorePaths(true);  // NAME is the whole stored name, directories included
 
   MemoryStream data;

@@ -113,7 +113,8 @@ const ZipCommandHelp kAddHelp = {
         "read and a file whose entry name another file has taken in this run are\n"
         "each reported on one line of standard error and left out; ARCHIVE is still\n"
         "written with the rest. Exits with status 1 when a FILE did not exist or a\n"
-        "file could not be read.\n",
+        "file could not be read. A program with an archive behind it (what assemble\n"
+        "writes) is refused: add to its archive before it is assembled.\n",
     .options =
         "  --root DIR            where FILEs named without \"/\" are looked for, and\n"
         "                        for --relative where entry names start\n"
@@ -138,7 +139,8 @@ const ZipCommandHelp kAddStreamHelp = {
     .description =
         "Stores all of standard input as the entry NAME, directories included\n"
         "(\"site/index.html\"), in place of an entry of that name. ARCHIVE is made\n"
-        "when it does not exist.\n",
+        "when it does not exist. A program with an archive behind it (what assemble\n"
+        "writes) is refused: add to its archive before it is assembled.\n",
     .writes_entries = true,
 };
 
@@ -151,7 +153,8 @@ const ZipCommandHelp kRemoveHelp = {
         "entry's whole name. A pattern with a \"/\" is matched against whole names;\n"
         "unlike elsewhere, one without is matched against the last part of each\n"
         "name (\"*.txt\" removes \"docs/a.txt\" too). Exits with status 1 when no\n"
-        "entry matches.\n",
+        "entry matches. A program with an archive behind it (what assemble writes)\n"
+        "is refused: remove from its archive before it is assembled.\n",
 };
 
 const ZipCommandHelp kAssembleHelp = {

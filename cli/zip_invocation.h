@@ -35,6 +35,10 @@ struct ZipInvocation {
   // Names the archive on `reader`, takes a file without an end record for
   // no archive at all, and sets the password of --password-file when given.
   void PrepareReader(TZipReader& reader) const;
+  // Throws when the archive, if it exists, is a program with an archive
+  // behind it (its first record does not start the file): the writer would
+  // rewrite it as a bare archive. Reads the directory on `reader`.
+  void RefuseAssembledProgram(TZipReader& reader) const;
 };
 
 // The commands, one file each (zip_<command>.cpp).

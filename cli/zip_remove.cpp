@@ -11,6 +11,7 @@ void RunZipRemove(const ZipInvocation& call) {
   TZipWriter writer;
   call.PrepareReader(writer);
   writer.OpenArchive();  // the writer would make a missing archive; removing needs one
+  call.RefuseAssembledProgram(writer);
   const std::vector<std::string>& operands = call.arguments.Operands();
   for (size_t i = 1; i < operands.size(); ++i) {
     writer.FilesList.push_back(StoredFormOfPath(operands[i]));

@@ -1,4 +1,5 @@
 // quorvexc zip add-stream and remove.
+#include "platform/file_system.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace quorvex {
@@ -115,6 +116,33 @@ TEST_F(QuorvexcZipEditTest, RemoveFailsWhenNothingMatches) {
   EXPECT_EQ(run.status, kExitFailure);
   EXPECT_EQ(run.err, "quorvexc: No entry matches b.txt docs/*\n");
   EXPECT_EQ(ReadFileBytes(archive), before);
+}
+
+TEST_F(QuorvexcZipEditTest, EditsRefuseAProgramWithAnArchiveBehindIt) {
+  const std::string stub = WriteFile("stub", "#!/bin/sh\nexit 0\n" + BinaryData(2000));
+  const std::string file = WriteFile("extra.htm", "<p>extra</p>");
+  const std::string full = WriteArchive("full.qvx", {{"index.htm", "<p>home</p>"}});
+  const std::string empty = WriteArchive("empty.qvx", {{"gone.htm", "x"}});
+  ASSERT_EQ(Quorvexc({"zip", "remove", empty, "gone.htm"}).status, kExitOk);
+  for (const std::string& archive : {full, empty}) {
+    ASSERT_EQ(Quorvexc({"zip", "assemble", archive, stub}).status, kExitOk);
+    const std::string program = WithExtension(archive, ".EXE");
+    const std::vector<uint8_t> before = ReadFileBytes(program);
+    const std::vector<std::vector<std::string>> commands = {
+        {"zip", "add-stream", program, "new.htm"},
+        {"zip", "add", program, file},
+        {"zip", "remove", program, "index.htm"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+      const Result run = Quorvexc(args, "<p>new</p>");
+      EXPECT_EQ(run.status, kExitFailure) << args[1] << " " << archive;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "quorvexc: " + program +
+                             " is a program with an archive behind it; changing its entries would "
+                             "strip the program: edit the archive before it is assembled\n");
+      EXPECT_EQ(ReadFileBytes(program), before) << args[1] << " " << archive;
+    }
+  }
 }
 
 TEST_F(QuorvexcZipEditTest, RemoveMakesNoArchive) {
