@@ -28,6 +28,31 @@ describe('the run token', {timeout: 120_000}, () => {
     }
   });
 
+  test('the start URL works once; the cookie, not the URL, is the key', async (t) => {
+    const viewer = await startViewer(t, await buildSite(t));
+    const {context: first, page} = await openViewer(t, browser, viewer);
+    await waitForSiteMarker(page, markers.index);
+    const [cookie] = await first.cookies(viewer.origin);
+    assert.ok(!viewer.url.includes(cookie.value), 'the cookie carries the start URL\'s token');
+
+    // Another browser that opens the same start URL gets nothing.
+    const second = await browser.newContext();
+    t.after(() => second.close());
+    const late = await second.newPage();
+    const answer = late.waitForResponse((response) => response.request().isNavigationRequest());
+    await late.goto(viewer.url).catch(() => {});
+    assert.equal((await answer).status(), 403);
+    assert.deepEqual(await second.cookies(viewer.origin), [], 'the used token set a cookie');
+
+    // One that holds a copy of the first one's cookie is the same session.
+    const copy = await browser.newContext();
+    t.after(() => copy.close());
+    await copy.addCookies([cookie]);
+    const shared = await copy.newPage();
+    await shared.goto(`${viewer.origin}/`);
+    await waitForSiteMarker(shared, markers.index);
+  });
+
   test('requests without the cookie or with a wrong token are refused with 403', async (t) => {
     const viewer = await startViewer(t, await buildSite(t));
     // The viewer's own resources that its toolbar page loads, under /qv/.

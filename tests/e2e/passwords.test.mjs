@@ -6,7 +6,7 @@ import {readFile} from 'node:fs/promises';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {allFramesHtml, cookieHeader, frameWith, launchBrowser, openViewer, siteFrame, submitPassword, waitForSiteMarker} from './support/browser.mjs';
+import {allFramesHtml, cookieHeader, frameWith, launchBrowser, openViewer, siteFrame, submitPassword, submitPasswordPatiently, waitForRefusal, waitForSiteMarker} from './support/browser.mjs';
 import {decodedBody, rawGet} from './support/http.mjs';
 import {buildSite, fixtureSite, markers, title} from './support/site.mjs';
 import {startViewer} from './support/viewer.mjs';
@@ -44,11 +44,16 @@ describe('protected pages', {timeout: 180_000}, () => {
 
       for (const wrong of [password.toUpperCase(), `${password} `, 'nothing like it']) {
         await submitPassword(page, wrong);
-        await frameWith(page, '#qv-error');
+        await waitForRefusal(page);
+        if (await siteFrame(page).locator('h1:text-is("Damaged page")').count()) {
+          // Reported as damaged: back to the password page.
+          await siteFrame(page).locator('body').evaluate(() => (location.href = location.pathname));
+        }
         await assertLocked(page, [marker]);
       }
 
-      await submitPassword(page, password);
+      // Three wrong passwords make the next attempt wait a little.
+      await submitPasswordPatiently(page, password);
       assert.equal(await waitForSiteMarker(page, marker), marker);
       // Unlocked for the rest of the run: a fresh load shows it at once.
       await siteFrame(page).locator('body').evaluate(() => location.reload());
@@ -105,8 +110,8 @@ describe('protected pages', {timeout: 180_000}, () => {
     await siteFrame(page).locator('a#to-private').click();
     await assertLocked(page, [markers.private]);
     await submitPassword(page, 'lamp oil');
-    await frameWith(page, '#qv-error');
-    await assertLocked(page, [markers.private]);
+    await waitForRefusal(page);
+    assert.ok(!(await allFramesHtml(page)).includes(markers.private), 'the page was shown');
   });
 });
 
@@ -146,7 +151,8 @@ describe('a whole-site password', {timeout: 180_000}, () => {
       await frameWith(page, '#qv-error');
       await assertLocked(page, [markers.index]);
     }
-    await submitPassword(page, sitePassword);
+    // Three wrong passwords make the next attempt wait a little.
+    await submitPasswordPatiently(page, sitePassword);
     assert.equal(await waitForSiteMarker(page, markers.index), markers.index);
     assert.equal((await page.locator('#qv-title').innerText()).trim(), title);
 
@@ -155,6 +161,29 @@ describe('a whole-site password', {timeout: 180_000}, () => {
       const expected = await readFile(join(fixtureSite, path.slice('/site/'.length)));
       assert.ok(unlocked.get(path).equals(expected), `${path} differs after the password`);
     }
+  });
+
+  test('the browser shows the password page, then the pages and their images', async (t) => {
+    const viewer = await startViewer(t, await buildSite(t, {sitePassword}));
+    const {page} = await openViewer(t, browser, viewer);
+    await assertLocked(page, [markers.index, title]);
+    assert.equal(await page.locator('#qv-site').count(), 0, 'the toolbar page was shown');
+
+    await submitPassword(page, sitePassword);
+    await waitForSiteMarker(page, markers.index);
+    // The images, decrypted as they are served, are pictures the browser can
+    // show, of their own sizes.
+    const sizes = await siteFrame(page).locator('img').evaluateAll(
+        (images) => images.map(
+            (image) => [image.id, image.complete, image.naturalWidth, image.naturalHeight]));
+    assert.deepEqual(sizes, [['png', true, 24, 16], ['jpeg', true, 32, 20]]);
+    // The stylesheet applies.
+    const colour = await siteFrame(page).locator('.styled').evaluate(
+        (element) => getComputedStyle(element).color);
+    assert.equal(colour, 'rgb(12, 34, 56)', 'style.css was not applied');
+
+    await siteFrame(page).locator('a#to-team').click();
+    await waitForSiteMarker(page, markers.team);
   });
 
   test('a page asked for directly shows after the password', async (t) => {
@@ -178,7 +207,8 @@ describe('a whole-site password', {timeout: 180_000}, () => {
     await siteFrame(page).locator('a#to-secret').click();
     await assertLocked(page, [markers.secret]);
     await submitPassword(page, sitePassword);
-    await frameWith(page, '#qv-error');
+    await waitForRefusal(page);
+    await siteFrame(page).locator('body').evaluate(() => (location.href = '/site/secret.html'));
     await submitPassword(page, 'lamp oil');
     await waitForSiteMarker(page, markers.secret);
   });

@@ -107,6 +107,33 @@ export async function submitPassword(page, password) {
   }
 }
 
+// Submits `password` as its rightful user would: when the viewer answers
+// that too many wrong passwords came just before, waits the seconds it names
+// and submits again.
+export async function submitPasswordPatiently(page, password) {
+  for (let attempt = 0; attempt < 5; ++attempt) {
+    await submitPassword(page, password);
+    let text = '';
+    for (const frame of page.frames()) {
+      const error = await frame.$('#qv-error').catch(() => null);
+      if (error) text = await error.innerText();
+    }
+    const wait = /Please wait (\d+) seconds?/.exec(text);
+    if (!wait) return;
+    await sleep(Number(wait[1]) * 1000 + 200);
+  }
+  throw new Error('the viewer kept asking to wait');
+}
+
+// Waits until the answer to a wrong password shows in some frame of `page`:
+// the password page's error, or the page reported as damaged. (One wrong
+// password in 256 passes an entry's one-byte check; the viewer cannot tell
+// it from damaged data and says the page is damaged. Either way the page
+// stays locked.)
+export async function waitForRefusal(page) {
+  await frameWith(page, '#qv-error, h1:text-is("Damaged page")');
+}
+
 // The cookie header of `context` for the viewer at `origin`, for requests
 // made outside the browser.
 export async function cookieHeader(context, origin) {
