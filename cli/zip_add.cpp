@@ -57,16 +57,17 @@ void RunZipAdd(const ZipInvocation& call) {
 
   bool failed = false;
   writer.OnNoSuchFile = [&](TZipWriter&, const std::string& name) {
-    call.err << "quorvexc: " << name << ": no such file; not added\n";
+    call.err << "quorvexc: " << name << ": no such file; not added to " << call.Archive() << '\n';
     failed = true;
   };
   writer.OnSkippingFile = [&](TZipReader&, int reason, const std::string& path, int, bool&) {
     if (reason == kSkipSourceUnreadable) {
-      call.err << "quorvexc: " << WhyUnreadable(path) << "; not added\n";
+      call.err << "quorvexc: " << WhyUnreadable(path) << "; not added to " << call.Archive()
+               << '\n';
       failed = true;
     } else if (reason == kSkipTargetExists) {
       call.err << "quorvexc: " << path << ": another file was added under its entry name; "
-               << "not added\n";
+               << "not added to " << call.Archive() << '\n';
     }
   };
   const int added = writer.AddFiles();

@@ -3,22 +3,23 @@
 
 #include "archive/stored_name.h"
 #include "cli/entry_failures.h"
+#include "cli/ostream_target.h"
 #include "cli/zip_invocation.h"
-#include "platform/memory_stream.h"
 
 namespace quorvex {
 
 void RunZipCat(const ZipInvocation& call) {
   TZipReader reader;
-  call.PrepareReader(reader);
+  call.PrepareToRead(reader);
   EntryFailures failures(reader);
   const std::string& name = call.arguments.Operands()[1];
-  MemoryStream data;
-  if (reader.ExtractToStream(&data, StoredFormOfPath(name)) > 0) {
-    call.out.write(reinterpret_cast<const char*>(data.Bytes().data()),
-                   static_cast<std::streamsize>(data.Bytes().size()));
+  // Written as it unpacks: memory stays bounded whatever the entry's size.
+  OstreamTarget target(call.out);
+  if (reader.ExtractToStream(&target, StoredFormOfPath(name)) > 0) {
+    if (!target.Flush()) throw std::runtime_error("Cannot write to standard output");
     return;
   }
+  target.Discard();
   if (!failures.Empty()) throw std::runtime_error(Describe(failures.List().front()));
   throw std::runtime_error("No file entry matches " + name);
 }

@@ -85,6 +85,7 @@ int RunCommand(const ZipCommand& command, std::span<const std::string> args, std
                std::ostream& out, std::ostream& err) {
   std::vector<OptionSpec> accepted = command.options;
   accepted.insert(accepted.end(), std::begin(kEveryCommandOptions), std::end(kEveryCommandOptions));
+  std::string archive;  // once the command line is known good
   try {
     const Arguments arguments = Arguments::Parse(args, accepted);
     if (arguments.Has("help")) {
@@ -92,6 +93,7 @@ int RunCommand(const ZipCommand& command, std::span<const std::string> args, std
       return kExitOk;
     }
     CheckOperands(command, arguments.Operands());
+    archive = arguments.Operands().front();
     const ScopedSignatures signatures(SignaturesNamed(arguments.Value("signatures")));
     command.run(ZipInvocation{arguments, in, out, err});
     return kExitOk;
@@ -101,7 +103,11 @@ int RunCommand(const ZipCommand& command, std::span<const std::string> args, std
     return UsageFailure(err, error.what(),
                         "quorvexc zip " + std::string(command.help->name) + " --help");
   } catch (const std::exception& error) {
-    err << "quorvexc: " << error.what() << '\n';
+    // Every failure names the archive it is about.
+    const std::string_view message = error.what();
+    err << "quorvexc: ";
+    if (message.find(archive) == std::string_view::npos) err << archive << ": ";
+    err << message << '\n';
     return kExitFailure;
   }
 }

@@ -71,9 +71,12 @@ const ZipCommandHelp kCatHelp = {
     .summary = "write the data of an entry to standard output",
     .description =
         "Writes the data of the entry NAME to standard output, byte for byte; a\n"
-        "pattern writes every entry it selects, one after another. Exits with status\n"
-        "1, writing nothing, when nothing was extracted: no such entry, a wrong or\n"
-        "missing password, a bad CRC, an unsupported compression method.\n",
+        "pattern writes every entry it selects, one after another. The data is\n"
+        "passed on in blocks as it unpacks, so an entry of any size takes little\n"
+        "memory. Exits with status 1 when nothing was extracted: no such entry, a\n"
+        "wrong or missing password, a bad CRC, an unsupported compression method.\n"
+        "Nothing is written then, unless the entry is larger than 64 KiB: a bad CRC\n"
+        "shows only at its end, after the blocks before it were written.\n",
     .password_file = true,
 };
 
@@ -86,7 +89,7 @@ const ZipCommandHelp kExtractHelp = {
         "is given, to files under DESTDIR. DESTDIR and the entries' directories are\n"
         "made as needed; files that exist are overwritten; nothing is written\n"
         "outside DESTDIR. Exits with status 1 when an entry could not be extracted\n"
-        "or no entry matches.\n",
+        "or no entry matches; the file of an entry that failed is removed.\n",
     .password_file = true,
 };
 

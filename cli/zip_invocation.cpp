@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 #include "archive/byte_order.h"
@@ -24,6 +25,14 @@ void ZipInvocation::PrepareReader(TZipReader& reader) const {
   reader.IncompleteZipMode = TIncompleteZipMode::izAssumeNotAZip;
   reader.SetZipName(Archive());
   if (const auto path = arguments.Value("password-file")) reader.Password = ReadPasswordFile(*path);
+}
+
+void ZipInvocation::PrepareToRead(TZipReader& reader) const {
+  PrepareReader(reader);
+  const std::optional<FileStatus> status = StatPath(Archive());
+  if (status && status->is_regular && status->size == 0) {
+    throw std::runtime_error(Archive() + " is an empty file (0 bytes), not an archive");
+  }
 }
 
 void ZipInvocation::RefuseAssembledProgram(TZipReader& reader) const {

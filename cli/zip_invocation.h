@@ -35,6 +35,9 @@ struct ZipInvocation {
   // Names the archive on `reader`, takes a file without an end record for
   // no archive at all, and sets the password of --password-file when given.
   void PrepareReader(TZipReader& reader) const;
+  // PrepareReader for a command that only reads: an empty file, which the
+  // reader would take for an archive without entries, is refused.
+  void PrepareToRead(TZipReader& reader) const;
   // Throws when the archive, if it exists, is a program with an archive
   // behind it (its first record does not start the file): the writer would
   // rewrite it as a bare archive. Reads the directory on `reader`.

@@ -65,7 +65,7 @@ void WriteJsonObject(const TZipHeaderInfo& entry, std::ostream& out) {
 
 void RunZipList(const ZipInvocation& call) {
   TZipReader reader;
-  call.PrepareReader(reader);
+  call.PrepareToRead(reader);
   reader.OpenArchive();
   const bool json = call.arguments.Has("json");
   if (json) call.out << '[';

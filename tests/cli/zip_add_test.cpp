@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <regex>
 
 #include "platform/file_system.h"
 #include "tests/cli/cli_fixture.h"
@@ -192,7 +193,7 @@ TEST_F(QuorvexcZipAddTest, ReportsWhatItLeavesOutAndWritesTheRest) {
   const std::string missing = PathOf("site/missing.html");
   const std::string dangling = PathOf("site/sub/dangling.htm");
   const std::string unreadable =
-      "quorvexc: Cannot open " + dangling + ": No such file or directory; not added\n";
+      "quorvexc: Cannot open " + dangling + ": No such file or directory; not added to ARCHIVE\n";
   struct Case {
     Words words;
     int status;
@@ -204,7 +205,7 @@ TEST_F(QuorvexcZipAddTest, ReportsWhatItLeavesOutAndWritesTheRest) {
       {{site + "/index.html", missing, site + "/sub/b.htm"},
        kExitFailure,
        "added 2 entries\n",
-       "quorvexc: " + missing + ": no such file; not added\n",
+       "quorvexc: " + missing + ": no such file; not added to ARCHIVE\n",
        {"b.htm", "index.html"}},
       {{site + "/index.html", dangling},
        kExitFailure,
@@ -217,7 +218,8 @@ TEST_F(QuorvexcZipAddTest, ReportsWhatItLeavesOutAndWritesTheRest) {
        kExitOk,
        "added 2 entries\n",
        "quorvexc: " + site +
-           "/sub/index.html: another file was added under its entry name; not added\n",
+           "/sub/index.html: another file was added under its entry name; not added to "
+           "ARCHIVE\n",
        {"b.htm", "index.html"}},
   };
   int number = 0;
@@ -227,7 +229,7 @@ TEST_F(QuorvexcZipAddTest, ReportsWhatItLeavesOutAndWritesTheRest) {
     SCOPED_TRACE(number);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.err, std::regex_replace(c.err, std::regex("ARCHIVE"), archive));
     EXPECT_EQ(SortedNames(archive), c.names);
   }
 }

@@ -111,11 +111,12 @@ TEST_F(QuorvexcZipAssembleTest, FailuresExitWithOneAndOneLine) {
   };
   const Case cases[] = {
       {{"zip", "assemble", archive, PathOf("no-stub")},
-       "quorvexc: Cannot open " + PathOf("no-stub") + ": No such file or directory\n"},
+       "quorvexc: " + archive + ": Cannot open " + PathOf("no-stub") +
+           ": No such file or directory\n"},
       {{"zip", "assemble", PathOf("none.qvx"), stub},
        "quorvexc: Cannot open " + PathOf("none.qvx") + ": No such file or directory\n"},
       {{"zip", "assemble", archive, stub, "--signatures", "standard"},
-       "quorvexc: Not a valid zip file!\n"},
+       "quorvexc: " + archive + ": Not a valid zip file!\n"},
   };
   for (const Case& c : cases) {
     const Result run = Quorvexc(c.args);

@@ -81,7 +81,7 @@ TEST_F(QuorvexcZipEditTest, AddStreamWritesUnderTheChosenSignatureSet) {
   EXPECT_EQ(Quorvexc({"zip", "list", archive}).status, kExitFailure);
   const Result onto_other_set = Quorvexc({"zip", "add-stream", archive, "y"}, "data");
   EXPECT_EQ(onto_other_set.status, kExitFailure);
-  EXPECT_EQ(onto_other_set.err, "quorvexc: Not a valid zip file!\n");
+  EXPECT_EQ(onto_other_set.err, "quorvexc: " + archive + ": Not a valid zip file!\n");
   EXPECT_EQ(Names(archive, "support"), "x\n") << "left as it was";
 }
 
@@ -114,7 +114,7 @@ TEST_F(QuorvexcZipEditTest, RemoveFailsWhenNothingMatches) {
 
   const Result run = Quorvexc({"zip", "remove", archive, "b.txt", "docs/*"});
   EXPECT_EQ(run.status, kExitFailure);
-  EXPECT_EQ(run.err, "quorvexc: No entry matches b.txt docs/*\n");
+  EXPECT_EQ(run.err, "quorvexc: " + archive + ": No entry matches b.txt docs/*\n");
   EXPECT_EQ(ReadFileBytes(archive), before);
 }
 

@@ -109,7 +109,7 @@ TEST_F(QuorvexcZipListTest, ArchiveIsReadOnlyUnderTheSetItWasWrittenUnder) {
         EXPECT_TRUE(run.out.starts_with("a\t1\t")) << run.out;
       } else {
         EXPECT_EQ(run.status, kExitFailure);
-        EXPECT_EQ(run.err, "quorvexc: Not a valid zip file!\n");
+        EXPECT_EQ(run.err, "quorvexc: " + archive + ": Not a valid zip file!\n");
         EXPECT_TRUE(run.out.empty());
       }
     }

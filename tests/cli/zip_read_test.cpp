@@ -1,6 +1,10 @@
 // quorvexc zip test, cat and extract.
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
+#include <streambuf>
 
+#include "cli/ostream_target.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace quorvex {
@@ -58,7 +62,7 @@ TEST_F(QuorvexcZipReadTest, TestListsTheEntryWithACorruptedByte) {
   EXPECT_EQ(run.status, kExitFailure);
   EXPECT_TRUE(run.out.starts_with("docs/b.txt: bad CRC ")) << run.out;
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
-  EXPECT_EQ(run.err, "quorvexc: 1 entry of 3 failed the test\n");
+  EXPECT_EQ(run.err, "quorvexc: " + archive + ": 1 entry of 3 failed the test\n");
 }
 
 TEST_F(QuorvexcZipReadTest, TestNamesWhyEncryptedEntriesFail) {
@@ -104,10 +108,10 @@ TEST_F(QuorvexcZipReadTest, TestStopsAtAnEntryThatCannotBeReadAndSaysWhatItDidNo
   const Case cases[] = {
       // The reader orders entries by their offset: this one moves last.
       {"local header past the end", 0, 42, 0xFFFFFF, "a.txt: Premature end of file reached\n",
-       "quorvexc: 1 entry of 3 failed the test\n"},
+       ": 1 entry of 3 failed the test\n"},
       {"encrypted data shorter than its header", 1, 20, 5,
        "docs/b.txt: Premature end of file reached\n",
-       "quorvexc: 1 entry of 3 failed the test; it stopped at docs/b.txt and did not test the 1 "
+       ": 1 entry of 3 failed the test; it stopped at docs/b.txt and did not test the 1 "
        "entry after it\n"},
   };
   for (const Case& c : cases) {
@@ -121,7 +125,7 @@ TEST_F(QuorvexcZipReadTest, TestStopsAtAnEntryThatCannotBeReadAndSaysWhatItDidNo
     SCOPED_TRACE(c.damage);
     EXPECT_EQ(run.status, kExitFailure);
     EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.err, "quorvexc: " + archive + c.err);
     fs::remove(archive);
   }
 }
@@ -144,21 +148,18 @@ TEST_F(QuorvexcZipReadTest, CatWritesTheEntryOrFailsWithOneLine) {
       {{"docs/b.txt", "--password-file", wrong},
        kExitFailure,
        "",
-       "quorvexc: docs/b.txt: wrong password\n"},
-      {{"docs/b.txt"},
-       kExitFailure,
-       "",
-       "quorvexc: docs/b.txt: encrypted, and no password was given\n"},
-      {{"b.txt"}, kExitFailure, "", "quorvexc: No file entry matches b.txt\n"},
+       ": docs/b.txt: wrong password\n"},
+      {{"docs/b.txt"}, kExitFailure, "", ": docs/b.txt: encrypted, and no password was given\n"},
+      {{"b.txt"}, kExitFailure, "", ": No file entry matches b.txt\n"},
       {{"*.txt"}, kExitOk, "first", ""},  // the encrypted one fails, the count is 1
       {{"docs/b.txt", "--password-file", PathOf("none")},
        kExitFailure,
        "",
-       "quorvexc: Cannot open " + PathOf("none") + ": No such file or directory\n"},
+       ": Cannot open " + PathOf("none") + ": No such file or directory\n"},
       {{"docs/b.txt", "--password-file", WriteFile("blank", "\nsecret\n")},
        kExitFailure,
        "",
-       "quorvexc: No password in the first line of " + PathOf("blank") + "\n"},
+       ": No password in the first line of " + PathOf("blank") + "\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"zip", "cat", archive};
@@ -167,7 +168,7 @@ TEST_F(QuorvexcZipReadTest, CatWritesTheEntryOrFailsWithOneLine) {
     SCOPED_TRACE(c.args.front());
     EXPECT_EQ(run.status, c.status);
     EXPECT_TRUE(run.out == c.out) << run.out.size() << " bytes";
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.err, c.err.empty() ? "" : "quorvexc: " + archive + c.err);
   }
 }
 
@@ -177,7 +178,78 @@ TEST_F(QuorvexcZipReadTest, CatWritesNothingForAnEntryWithABadCrc) {
   const Result run = Quorvexc({"zip", "cat", archive, "a.txt"});
   EXPECT_EQ(run.status, kExitFailure);
   EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(run.err.starts_with("quorvexc: a.txt: bad CRC ")) << run.err;
+  EXPECT_TRUE(run.err.starts_with("quorvexc: " + archive + ": a.txt: bad CRC ")) << run.err;
+}
+
+// Keeps what is written to it and the size of the largest single write.
+class WriteRecorder : public std::streambuf {
+ public:
+  std::string data;
+  std::streamsize largest = 0;
+
+ protected:
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    data.append(bytes, static_cast<size_t>(count));
+    largest = std::max(largest, count);
+    return count;
+  }
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) xsputn(reinterpret_cast<const char*>(&c), 1);
+    return traits_type::not_eof(c);
+  }
+};
+
+TEST_F(QuorvexcZipReadTest, CatPassesALargeEntryOnInBlocks) {
+  const std::string data = BinaryData(3 << 20);
+  const std::string archive = WriteArchive("big.qvx", {{"big.bin", data}}, 1);
+  WriteRecorder recorder;
+  std::ostream out(&recorder);
+  std::istringstream in;
+  std::ostringstream err;
+  EXPECT_EQ(RunQuorvexc({"zip", "cat", archive, "big.bin"}, in, out, err, testing::kNoGuiProgram),
+            kExitOk)
+      << err.str();
+  EXPECT_TRUE(recorder.data == data) << recorder.data.size() << " bytes";
+  EXPECT_LE(recorder.largest, static_cast<std::streamsize>(OstreamTarget::kBlockBytes))
+      << "the entry is not held whole";
+}
+
+TEST_F(QuorvexcZipReadTest, ReadingCommandsRefuseAnEmptyFile) {
+  const std::string empty = WriteFile("empty.qvx", "");
+  const std::string stub = WriteFile("stub", "#!/bin/sh\n");
+  const std::vector<std::vector<std::string>> commands = {
+      {"zip", "test", empty},           {"zip", "list", empty},
+      {"zip", "cat", empty, "a.txt"},   {"zip", "extract", empty, PathOf("out")},
+      {"zip", "assemble", empty, stub},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    const Result run = Quorvexc(args);
+    EXPECT_EQ(run.status, kExitFailure) << args[1];
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "quorvexc: " + empty + " is an empty file (0 bytes), not an archive\n");
+  }
+  EXPECT_FALSE(fs::exists(PathOf("out")));
+  EXPECT_FALSE(fs::exists(PathOf("empty.EXE")));
+}
+
+TEST_F(QuorvexcZipReadTest, ExtractThatFailsWithinAnEntryRemovesItsPartialFile) {
+  // The entry's stated sizes reach past the end of the file: the reader
+  // writes what there is, then fails.
+  const std::string archive = WriteArchive("a.qvx", {{"ok.txt", "fine"}, {"big.bin", kBinary}});
+  std::vector<uint8_t> bytes = ReadFileBytes(archive);
+  const size_t central = CentralHeaderAt(bytes, 1);
+  for (const size_t field : {20, 24}) {
+    PutLe32(bytes, central + field, Le32(bytes, central + field) + (1 << 20));
+  }
+  WriteFileBytes(archive, bytes);
+  const std::string dest = PathOf("out");
+
+  const Result run = Quorvexc({"zip", "extract", archive, dest});
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_EQ(run.err, "quorvexc: " + archive + ": Cannot extract big.bin to " + dest +
+                         "/big.bin: Premature end of file reached; the partial file was removed\n");
+  EXPECT_FALSE(fs::exists(dest + "/big.bin"));
+  EXPECT_EQ(ReadFile("out/ok.txt"), "fine");
 }
 
 TEST_F(QuorvexcZipReadTest, ExtractRecreatesDirectoriesAndSelectsByPattern) {
@@ -236,7 +308,8 @@ TEST_F(QuorvexcZipReadTest, ExtractFailsForEntriesItCannotWrite) {
 
   const Result run = Quorvexc({"zip", "extract", archive, dest});
   EXPECT_EQ(run.status, kExitFailure);
-  EXPECT_EQ(run.err, "quorvexc: Not extracted: ../escape.txt: cannot create its file\n");
+  EXPECT_EQ(run.err,
+            "quorvexc: " + archive + ": Not extracted: ../escape.txt: cannot create its file\n");
   EXPECT_FALSE(fs::exists(PathOf("escape.txt")));
   EXPECT_EQ(ReadFile("out/ok.txt"), "y");
 }
@@ -248,16 +321,15 @@ TEST_F(QuorvexcZipReadTest, ExtractFailsWhenNoEntryMatches) {
     std::string err;
   };
   const Case cases[] = {
-      {{"nothing", "neither/*"}, "quorvexc: No entry matches nothing neither/*\n"},
-      {{"docs/b.txt"},
-       "quorvexc: Not extracted: docs/b.txt: encrypted, and no password was given\n"},
+      {{"nothing", "neither/*"}, ": No entry matches nothing neither/*\n"},
+      {{"docs/b.txt"}, ": Not extracted: docs/b.txt: encrypted, and no password was given\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"zip", "extract", archive, PathOf("out")};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const Result run = Quorvexc(args);
     EXPECT_EQ(run.status, kExitFailure);
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.err, "quorvexc: " + archive + c.err);
   }
 }
 
