@@ -433,6 +433,25 @@ TEST_F(ProjectFilesTest, MissingPathOpensAsANewProject) {
   EXPECT_FALSE(model_.ProjectModified);
 }
 
+TEST_F(ProjectFilesTest, SaveThroughALinkedProjectFile) {
+  std::filesystem::create_directories(dir_ / "real");
+  const std::string target = SaveFullProject("real/p.qvx");
+  std::filesystem::create_symlink("real/p.qvx", dir_ / "p.qvx");
+  const std::string link = PathOf("p.qvx");
+  files_.Open(link);
+  model_.Fields.title = "Saved through the link";
+  files_.Save(link);
+
+  EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link survives";
+  EXPECT_EQ(std::filesystem::read_symlink(link), "real/p.qvx");
+  ProjectModel check;
+  ProjectFiles reader(check, zip_, port_, PathOf("work") + "/", PathOf("bin/quorvex"));
+  reader.Open(target);
+  EXPECT_EQ(check.Fields.title, "Saved through the link");
+  EXPECT_EQ(check.PagePasswords.Text(), "page secret\r\n");
+  EXPECT_EQ(StatPath(target)->mode, 0600u);
+}
+
 TEST_F(ProjectFilesTest, RewritingKeepsTheFilesMode) {
   const std::string path = SaveFullProject("p.qvx");
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
