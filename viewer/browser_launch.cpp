@@ -40,7 +40,8 @@ std::optional<std::string> FindOnPath(std::string_view name) {
   return std::nullopt;
 }
 
-// Starts `program` with `arguments`, detached from the viewer's terminal input.
+// Starts `program` with `arguments`, detached from the viewer's terminal input
+// and holding no descriptor but standard output and error.
 bool Spawn(const std::string& program, std::vector<std::string> arguments) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -49,6 +50,10 @@ bool Spawn(const std::string& program, std::vector<std::string> arguments) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // The viewer's own descriptors are all close-on-exec; this also covers any
+  // a library opened without it, so the browser holds none of the viewer's
+  // sockets or files once the viewer is gone.
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   pid_t child = 0;
   const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

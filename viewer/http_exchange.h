@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,7 +20,22 @@ struct Request {
   std::string accept_encoding;  // the whole Accept-Encoding header
   std::string origin;           // the Origin header; empty when absent or repeated
   size_t origin_fields = 0;     // how many Origin headers were sent
+  // The Range header; empty when absent or when If-Range makes it
+  // conditional (the viewer sends no validators, so none can match).
+  std::string range;
   std::string body;
+};
+
+// A body made while it is sent, for files too large to hold whole.
+class BodySource {
+ public:
+  virtual ~BodySource() = default;
+  // The body's length in bytes.
+  virtual uint64_t Size() const = 0;
+  // The next bytes, valid until the next call; empty once Size() bytes were
+  // given. Throws std::exception when the body cannot be completed: the
+  // server then drops the connection, so the client sees a cut reply.
+  virtual std::string_view Next() = 0;
 };
 
 struct Reply {
@@ -29,6 +45,8 @@ struct Reply {
   // `owner` or the site's mapping keeps alive.
   std::vector<std::string_view> body;
   std::shared_ptr<const void> owner;
+  // When set, the body is made by this instead of `body`.
+  std::shared_ptr<BodySource> source;
   // The server closes the connection once this reply is written.
   bool close = false;
 
@@ -48,13 +66,21 @@ struct Reply {
     }
     return "";
   }
-  size_t BodySize() const {
-    size_t size = 0;
+  uint64_t BodySize() const {
+    if (source) return source->Size();
+    uint64_t size = 0;
     for (const std::string_view part : body) size += part.size();
     return size;
   }
+  // The whole body; a `source` is used up.
   std::string BodyText() const {
     std::string text;
+    if (source) {
+      for (std::string_view part = source->Next(); !part.empty(); part = source->Next()) {
+        text += part;
+      }
+      return text;
+    }
     for (const std::string_view part : body) text += part;
     return text;
   }

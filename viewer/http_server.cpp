@@ -1,9 +1,17 @@
 #include "viewer/http_server.h"
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cerrno>
 #include <csignal>
+#include <list>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -17,12 +25,22 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
+using Clock = std::chrono::steady_clock;
 
 // Requests are small: a page address and, at most, a password form.
 constexpr size_t kHeaderLimit = 16 * 1024;
 constexpr size_t kBodyLimit = 16 * 1024;
+// A new connection must send its first request within this time; the
+// browser sends it at once.
+constexpr std::chrono::seconds kFirstRequestTimeout{10};
 // A connection that sends or takes nothing for this long is closed.
 constexpr std::chrono::seconds kIdleTimeout{30};
+// At most this many connections are open at a time, fewer when the process
+// may open fewer descriptors: a full house lets go of the least useful one.
+constexpr size_t kMaxConnections = 256;
+constexpr size_t kSpareDescriptors = 32;
+// When no descriptor is left for a new connection, accepting waits this long.
+constexpr std::chrono::milliseconds kAcceptPause{50};
 
 std::string FieldOf(const http::request<http::string_body>& request, http::field field) {
   // A field sent twice is ambiguous: it counts as absent.
@@ -30,20 +48,77 @@ std::string FieldOf(const http::request<http::string_body>& request, http::field
   return std::string(request[field]);
 }
 
+size_t ConnectionLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return kMaxConnections;
+  }
+  const size_t usable = limit.rlim_cur > 2 * kSpareDescriptors ? limit.rlim_cur - kSpareDescriptors
+                                                               : limit.rlim_cur / 2;
+  return std::clamp<size_t>(usable, 1, kMaxConnections);
+}
+
+class Session;
+
+// The open connections in the order they came, and what each is doing, so
+// that a full house can let go of the one that matters least: one that has
+// not sent a request yet, else the one idle for longest. Thread-safe.
+class Connections {
+ public:
+  enum class Phase { kNew, kIdle, kBusy, kDropped };
+
+  explicit Connections(size_t limit) : limit_(limit) {}
+
+  void Add(Session* session);
+  void Remove(Session* session);
+  void Set(Session* session, Phase phase);
+  // True when one more connection may be kept, after letting go of one if
+  // need be; false when every connection is busy with a reply.
+  bool MakeRoom();
+  // Lets go of one connection, if any is new or idle.
+  void DropOne();
+
+ private:
+  struct Entry {
+    Session* session;
+    Phase phase;
+    Clock::time_point since;
+  };
+  // Marks the connection to let go of; false when there is none. The caller
+  // drops `session` once the lock is released (it may end, and remove itself,
+  // right then); it is null when the session is ending already.
+  bool PickVictimLocked(std::shared_ptr<Session>& session);
+
+  const size_t limit_;
+  std::mutex mutex_;
+  std::list<Entry> entries_;
+  size_t kept_ = 0;  // entries not dropped
+};
+
 // One keep-alive connection: read a request, write its reply, again.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, const HttpServer::Handler& handler)
-      : stream_(std::move(socket)), handler_(handler) {}
+  Session(tcp::socket socket, const HttpServer::Handler& handler, Connections& connections)
+      : stream_(std::move(socket)), handler_(handler), connections_(connections) {}
+  ~Session() { connections_.Remove(this); }
 
-  void Start() { ReadRequest(); }
+  void Start() {
+    connections_.Add(this);
+    ReadRequest();
+  }
+
+  // Closes the connection from any thread; its pending work ends.
+  void Drop() {
+    asio::post(stream_.get_executor(), [self = shared_from_this()] { self->stream_.close(); });
+  }
 
  private:
   void ReadRequest() {
+    connections_.Set(this, served_ ? Connections::Phase::kIdle : Connections::Phase::kNew);
     parser_.emplace();
     parser_->header_limit(kHeaderLimit);
     parser_->body_limit(kBodyLimit);
-    stream_.expires_after(kIdleTimeout);
+    stream_.expires_after(served_ ? kIdleTimeout : kFirstRequestTimeout);
     http::async_read(stream_, buffer_, *parser_,
                      beast::bind_front_handler(&Session::OnRead, shared_from_this()));
   }
@@ -51,10 +126,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void OnRead(error_code error, size_t) {
     if (error) {
       // The peer closed, went silent or sent what is not a valid request.
-      error_code ignored;
-      stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+      stream_.close();
       return;
     }
+    connections_.Set(this, Connections::Phase::kBusy);
     const http::request<http::string_body>& message = parser_->get();
     Request request;
     request.method = std::string(message.method_string());
@@ -64,6 +139,9 @@ class Session : public std::enable_shared_from_this<Session> {
     request.accept_encoding = FieldOf(message, http::field::accept_encoding);
     request.origin = FieldOf(message, http::field::origin);
     request.origin_fields = message.count(http::field::origin);
+    if (message.count(http::field::if_range) == 0) {
+      request.range = FieldOf(message, http::field::range);
+    }
     request.body = message.body();
     reply_ = handler_(request);
 
@@ -75,8 +153,9 @@ class Session : public std::enable_shared_from_this<Session> {
     const bool no_body = reply_.status == 204 || reply_.status == 304;
     if (!no_body) head_.content_length(reply_.BodySize());
     head_.keep_alive(keep_alive_);
+    send_body_ = !no_body && message.method() != http::verb::head;
     body_.clear();
-    if (!no_body && message.method() != http::verb::head) {
+    if (send_body_ && !reply_.source) {
       for (const std::string_view part : reply_.body) body_.emplace_back(part.data(), part.size());
     }
     serializer_.emplace(head_);
@@ -87,8 +166,42 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void OnHead(error_code error, size_t) {
     if (error) return;
+    if (send_body_ && reply_.source) {
+      sent_ = 0;
+      WriteBlock();
+      return;
+    }
     asio::async_write(stream_, body_,
                       beast::bind_front_handler(&Session::OnBody, shared_from_this()));
+  }
+
+  // Writes the next block a body source makes; a source that fails or makes
+  // too few or too many bytes cuts the connection, so the reply stays short.
+  void WriteBlock() {
+    std::string_view block;
+    try {
+      block = reply_.source->Next();
+    } catch (const std::exception&) {
+      stream_.close();
+      return;
+    }
+    sent_ += block.size();
+    if (sent_ > reply_.source->Size() || (block.empty() && sent_ != reply_.source->Size())) {
+      stream_.close();
+      return;
+    }
+    if (block.empty()) {
+      OnBody({}, 0);
+      return;
+    }
+    stream_.expires_after(kIdleTimeout);
+    asio::async_write(stream_, asio::buffer(block.data(), block.size()),
+                      beast::bind_front_handler(&Session::OnBlock, shared_from_this()));
+  }
+
+  void OnBlock(error_code error, size_t) {
+    if (error) return;
+    WriteBlock();
   }
 
   void OnBody(error_code error, size_t) {
@@ -99,11 +212,13 @@ class Session : public std::enable_shared_from_this<Session> {
       stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
       return;
     }
+    served_ = true;
     ReadRequest();
   }
 
   beast::tcp_stream stream_;
   const HttpServer::Handler& handler_;
+  Connections& connections_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   Reply reply_;
@@ -111,34 +226,146 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<http::response_serializer<http::empty_body>> serializer_;
   std::vector<asio::const_buffer> body_;
   bool keep_alive_ = false;
+  bool send_body_ = false;
+  bool served_ = false;  // a reply was written and the connection kept
+  uint64_t sent_ = 0;
 };
+
+void Connections::Add(Session* session) {
+  const std::lock_guard lock(mutex_);
+  entries_.push_back({session, Phase::kNew, Clock::now()});
+  ++kept_;
+}
+
+void Connections::Remove(Session* session) {
+  const std::lock_guard lock(mutex_);
+  const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                  [&](const Entry& entry) { return entry.session == session; });
+  if (found == entries_.end()) return;
+  if (found->phase != Phase::kDropped) --kept_;
+  entries_.erase(found);
+}
+
+void Connections::Set(Session* session, Phase phase) {
+  const std::lock_guard lock(mutex_);
+  for (Entry& entry : entries_) {
+    if (entry.session != session) continue;
+    if (entry.phase != Phase::kDropped) {
+      entry.phase = phase;
+      entry.since = Clock::now();
+    }
+    return;
+  }
+}
+
+bool Connections::MakeRoom() {
+  std::shared_ptr<Session> victim;
+  {
+    const std::lock_guard lock(mutex_);
+    if (kept_ < limit_) return true;
+    if (!PickVictimLocked(victim)) return false;
+  }
+  if (victim) victim->Drop();
+  return true;
+}
+
+void Connections::DropOne() {
+  std::shared_ptr<Session> victim;
+  {
+    const std::lock_guard lock(mutex_);
+    PickVictimLocked(victim);
+  }
+  if (victim) victim->Drop();
+}
+
+bool Connections::PickVictimLocked(std::shared_ptr<Session>& session) {
+  auto victim = std::find_if(entries_.begin(), entries_.end(),
+                             [](const Entry& entry) { return entry.phase == Phase::kNew; });
+  if (victim == entries_.end()) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->phase == Phase::kIdle && (victim == entries_.end() || it->since < victim->since)) {
+        victim = it;
+      }
+    }
+  }
+  if (victim == entries_.end()) return false;
+  victim->phase = Phase::kDropped;
+  --kept_;
+  session = victim->session->weak_from_this().lock();
+  return true;
+}
 
 }  // namespace
 
 struct HttpServer::State {
+  // Sessions left in the loop when it goes still remove themselves from
+  // `connections` and use `handler`: both outlive the loop.
+  Connections connections{ConnectionLimit()};
+  Handler handler;
   asio::io_context context;
   tcp::acceptor acceptor{context};
+  asio::steady_timer accept_pause{context};
   // Taken over from the start, so that a signal that comes before Run() is
   // kept for it rather than ending the process.
   asio::signal_set signals{context, SIGINT, SIGTERM};
-  Handler handler;
 
   void Accept() {
-    acceptor.async_accept(asio::make_strand(context), [this](error_code error, tcp::socket socket) {
-      if (!error) {
-        error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);
-        std::make_shared<Session>(std::move(socket), handler)->Start();
-      }
-      if (acceptor.is_open()) Accept();
+    acceptor.async_wait(tcp::acceptor::wait_read, [this](error_code error) {
+      if (error) return;  // the acceptor was closed
+      AcceptWaiting();
     });
+  }
+
+  // Takes the connections waiting now. Sockets are made close-on-exec as
+  // they are created, so no program the viewer starts holds one.
+  void AcceptWaiting() {
+    for (int taken = 0; taken < 64; ++taken) {
+      const int fd =
+          ::accept4(acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd >= 0) {
+        Admit(fd);
+        continue;
+      }
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // The connection stays queued: free a descriptor and try again in a
+        // moment rather than spin on a socket that stays ready.
+        connections.DropOne();
+        accept_pause.expires_after(kAcceptPause);
+        accept_pause.async_wait([this](error_code error) {
+          if (!error) Accept();
+        });
+        return;
+      }
+      // Anything else concerns that one connection only (it was reset, ...).
+    }
+    Accept();
+  }
+
+  void Admit(int fd) {
+    tcp::socket socket(asio::make_strand(context));
+    error_code error;
+    socket.assign(tcp::v4(), fd, error);
+    if (error) {
+      ::close(fd);
+      return;
+    }
+    if (!connections.MakeRoom()) return;  // every connection is busy: refused
+    socket.set_option(tcp::no_delay(true), error);
+    std::make_shared<Session>(std::move(socket), handler, connections)->Start();
   }
 };
 
 HttpServer::HttpServer(int port) : state_(std::make_unique<State>()) {
   error_code error;
   const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), static_cast<uint16_t>(port));
-  state_->acceptor.open(endpoint.protocol(), error);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    error.assign(errno, boost::system::system_category());
+  } else {
+    state_->acceptor.assign(endpoint.protocol(), fd, error);
+    if (error) ::close(fd);
+  }
   if (!error) state_->acceptor.set_option(tcp::acceptor::reuse_address(true), error);
   if (!error) state_->acceptor.bind(endpoint, error);
   if (!error) state_->acceptor.listen(asio::socket_base::max_listen_connections, error);

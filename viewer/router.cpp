@@ -5,8 +5,9 @@
 #include "archive/ascii.h"
 #include "media/avi_reader.h"
 #include "viewer/animated_png.h"
+#include "viewer/byte_range.h"
 #include "viewer/content_types.h"
-#include "viewer/entry_data.h"
+#include "viewer/entry_body.h"
 #include "viewer/expiry_store.h"
 #include "viewer/gzip_frame.h"
 #include "viewer/name_lookup.h"
@@ -19,6 +20,9 @@ namespace {
 
 constexpr std::string_view kSitePrefix = "/site/";
 constexpr const char* kNoStore = "no-store";
+// Deflated files up to this size are unpacked whole and kept; larger ones are
+// unpacked as they are sent.
+constexpr uint64_t kHeldFileLimit = 1 << 20;
 // The viewer's own pages load nothing from elsewhere.
 constexpr const char* kViewerPolicy =
     "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self'; "
@@ -95,6 +99,30 @@ bool AcceptsGzip(std::string_view header) {
     return true;
   }
   return false;
+}
+
+std::string_view Text(std::span<const uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Bytes `first` to `first + length` of an entry's file as the reply's body:
+// straight from the mapping, from the cache of small unpacked files, or made
+// block by block while the reply is sent. False when the data is damaged.
+bool SetFileBody(Reply& reply, InflatedCache& inflated, const SiteEntry& entry,
+                 std::optional<std::string_view> password, uint64_t first, uint64_t length) {
+  if (!password && !entry.Deflated()) {
+    reply.body = {Text(entry.data.subspan(first, length))};
+    return true;
+  }
+  if (!password && entry.size <= kHeldFileLimit) {
+    std::shared_ptr<const std::string> file = inflated.Get(entry);
+    if (!file) return false;
+    reply.body = {std::string_view(*file).substr(first, length)};
+    reply.owner = std::move(file);
+    return true;
+  }
+  reply.source = std::make_shared<EntryBody>(entry, password, EntryForm::kUnpacked, first, length);
+  return true;
 }
 
 // A window id from a heartbeat target (?w=HEX); "" when missing or odd.
@@ -238,41 +266,58 @@ Reply Router::ProtectedPage(const Request& request, const SiteEntry& page) {
 
 Reply Router::StoredFile(const Request& request, const SiteEntry& entry,
                          std::optional<std::string_view> password) {
-  if (password) {
-    std::optional<std::string> file = UnlockedBytes(entry, *password);
-    if (!file) return DamagedPage();
-    Reply reply = EmptyReply(200);
-    reply.AddHeader("Content-Type", std::string(ContentTypeFor(entry.stored_name)));
-    reply.AddHeader("X-Content-Type-Options", "nosniff");
-    reply.SetBody(std::move(*file));
-    return reply;
+  if (!(password ? decrypted_.Intact(entry, *password) : site_.Intact(entry))) {
+    return DamagedPage();
   }
-  if (!site_.Intact(entry)) return DamagedPage();
-  Reply reply;
+  // Decrypted bytes are never kept by the browser.
+  Reply reply = password ? EmptyReply(200) : Reply();
   reply.AddHeader("Content-Type", std::string(ContentTypeFor(entry.stored_name)));
   reply.AddHeader("X-Content-Type-Options", "nosniff");
-  const auto bytes = [](std::span<const uint8_t> span) {
-    return std::string_view(reinterpret_cast<const char*>(span.data()), span.size());
-  };
-  if (!entry.Deflated()) {
-    reply.body = {bytes(entry.data)};
+  reply.AddHeader("Accept-Ranges", "bytes");
+  if (entry.Deflated()) reply.AddHeader("Vary", "Accept-Encoding");
+  const ByteRange range = ParseByteRange(request.range, entry.size);
+  const std::string size = std::to_string(entry.size);
+  try {
+    switch (range.kind) {
+      case ByteRange::Kind::kUnsatisfiable:
+        reply.status = 416;
+        reply.AddHeader("Content-Range", "bytes */" + size);
+        return reply;
+      case ByteRange::Kind::kPart:
+        // A part is always sent as the file's own bytes, never gzip-framed.
+        reply.status = 206;
+        reply.AddHeader("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                             std::to_string(range.last) + "/" + size);
+        if (!SetFileBody(reply, inflated_, entry, password, range.first, range.Length())) {
+          return DamagedPage();
+        }
+        return reply;
+      case ByteRange::Kind::kWhole:
+        break;
+    }
+    if (entry.Deflated() && AcceptsGzip(request.accept_encoding)) {
+      // The stored deflate data framed as gzip: straight from the mapping,
+      // or decrypted as it is sent.
+      const auto header = GzipHeader();
+      const auto trailer = GzipTrailer(entry.crc, entry.size);
+      reply.AddHeader("Content-Encoding", "gzip");
+      if (password) {
+        const uint64_t stored = entry.data.size() - kEncryptionHeaderSize;
+        reply.source =
+            std::make_shared<EntryBody>(entry, password, EntryForm::kStored, 0, stored,
+                                        std::string(Text(header)), std::string(Text(trailer)));
+        return reply;
+      }
+      auto held = std::make_shared<const std::array<uint8_t, kGzipTrailerSize>>(trailer);
+      reply.body = {Text(GzipHeader()), Text(entry.data), Text(*held)};
+      reply.owner = std::move(held);
+      return reply;
+    }
+    if (!SetFileBody(reply, inflated_, entry, password, 0, entry.size)) return DamagedPage();
     return reply;
+  } catch (const DamagedEntryError&) {
+    return DamagedPage();
   }
-  reply.AddHeader("Vary", "Accept-Encoding");
-  if (AcceptsGzip(request.accept_encoding)) {
-    // The stored deflate data framed as gzip, straight from the mapping.
-    auto trailer = std::make_shared<const std::array<uint8_t, kGzipTrailerSize>>(
-        GzipTrailer(entry.crc, entry.size));
-    reply.AddHeader("Content-Encoding", "gzip");
-    reply.body = {bytes(GzipHeader()), bytes(entry.data), bytes(*trailer)};
-    reply.owner = std::move(trailer);
-    return reply;
-  }
-  std::shared_ptr<const std::string> file = inflated_.Get(entry);
-  if (!file) return DamagedPage();
-  reply.body = {*file};
-  reply.owner = std::move(file);
-  return reply;
 }
 
 void Router::EncodeAnimation() {

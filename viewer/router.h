@@ -8,6 +8,7 @@
 #include <string>
 
 #include "viewer/access_gate.h"
+#include "viewer/decrypted_checks.h"
 #include "viewer/http_exchange.h"
 #include "viewer/inflated_cache.h"
 #include "viewer/site_archive.h"
@@ -73,6 +74,7 @@ class Router {
   std::optional<int64_t> first_run_;
 
   InflatedCache inflated_;
+  DecryptedChecks decrypted_;
 
   std::once_flag animation_once_;
   std::optional<std::string> animation_png_;

@@ -1,0 +1,393 @@
+// The real quorvex-viewer's delivery of files and its connections: byte
+// ranges of stored, deflated and decrypted files, memory while many clients
+// fetch a large file, floods of idle connections, and what a program it
+// starts inherits.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "tests/viewer/viewer_process.h"
+#include "tests/viewer/viewer_test_site.h"
+#include "tests/viewer/zlib_check.h"
+#include "viewer/name_lookup.h"
+#include "viewer/site_archive.h"
+
+namespace quorvex::testing {
+namespace {
+
+const std::string kViewer = QUORVEX_VIEWER_PATH;
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The viewer started with fork and exec, so that its descriptor limit can be
+// set in the child and its /proc entry read. SIGTERM and a wait when it goes.
+class Viewer {
+ public:
+  Viewer(const std::string& program, std::vector<std::string> arguments,
+         std::vector<std::string> environment, rlim_t descriptor_limit = 0) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (descriptor_limit != 0) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = descriptor_limit;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+      }
+      ::dup2(out[1], STDOUT_FILENO);
+      ::execve(program.c_str(), argv.data(), envp.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    if (pid_ < 0) throw std::runtime_error("fork");
+    out_ = ::fdopen(out[0], "r");
+  }
+  Viewer(const Viewer&) = delete;
+  Viewer& operator=(const Viewer&) = delete;
+  ~Viewer() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    std::fclose(out_);
+  }
+
+  pid_t Pid() const { return pid_; }
+
+  std::string ReadLine() {
+    std::string line;
+    for (int c = std::fgetc(out_); c != EOF && c != '\n'; c = std::fgetc(out_)) {
+      line += static_cast<char>(c);
+    }
+    return line;
+  }
+
+  // The CPU time the process has used so far, in clock ticks.
+  long CpuTicks() const {
+    const std::string stat = ReadText("/proc/" + std::to_string(pid_) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long user = 0;
+    long system = 0;
+    // state is field 3; utime and stime are fields 14 and 15.
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+      if (number == 14) user = std::stol(field);
+      if (number == 15) system = std::stol(field);
+    }
+    return user + system;
+  }
+
+  // The peak resident memory (VmHWM), in kB.
+  long PeakKilobytes() const {
+    std::istringstream status(ReadText("/proc/" + std::to_string(pid_) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  FILE* out_ = nullptr;
+};
+
+// A file of `size` bytes: text that deflates well, or random bytes that do
+// not.
+std::string MakeFile(size_t size, bool packs) {
+  std::mt19937 random(size);
+  std::string file;
+  file.reserve(size + 100);
+  while (file.size() < size) {
+    if (packs) {
+      file += "frame " + std::to_string(file.size() % 7919) + " of the repair video; ";
+      file += static_cast<char>('a' + random() % 26);
+    } else {
+      file += static_cast<char>(random());
+    }
+  }
+  file.resize(size);
+  return file;
+}
+
+// Sends `request` on a new connection and reads until the viewer closes it,
+// waiting at most `seconds` for each read; what came so far.
+std::string ExchangeWithin(int port, const std::string& request, int seconds) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const timeval timeout{seconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string reply;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+          static_cast<ssize_t>(request.size())) {
+    char chunk[4096];
+    for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;) {
+      reply.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  ::close(fd);
+  return reply;
+}
+
+class ViewerTransportTest : public ViewerSiteTest {
+ protected:
+  // Builds the site behind the real viewer, starts it with --no-browser and
+  // opens the browser session with the start URL's token.
+  void Start(TestSite site, rlim_t descriptor_limit = 0) {
+    site.viewer = kViewer;
+    program_ = Build(site);
+    viewer_ = std::make_unique<Viewer>(
+        program_, std::vector<std::string>{"--no-browser"},
+        std::vector<std::string>{"XDG_STATE_HOME=" + (dir_ / "state").string()}, descriptor_limit);
+    const std::string url = viewer_->ReadLine();
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(url, match, std::regex(R"(http://127\.0\.0\.1:(\d+)(/\?.*))")))
+        << url;
+    port_ = std::stoi(match[1]);
+    host_ = "127.0.0.1:" + std::to_string(port_);
+    const HttpResponse opened = Exchange(port_, Request("GET", match[2]));
+    const std::string set_cookie = opened.Header("set-cookie");
+    ASSERT_FALSE(set_cookie.empty()) << opened.raw;
+    cookie_ = set_cookie.substr(0, set_cookie.find(';'));
+    if (!site.site_password.empty()) {
+      ASSERT_EQ(Exchange(port_, Request("POST", "/", "", "password=" + site.site_password)).status,
+                303);
+    }
+  }
+
+  std::string Request(const std::string& method, const std::string& target,
+                      const std::string& extra = "", const std::string& body = "") const {
+    std::string request = method + " " + target + " HTTP/1.1\r\nHost: " + host_ + "\r\n";
+    if (!cookie_.empty()) request += "Cookie: " + cookie_ + "\r\n";
+    request += extra;
+    if (method == "POST") {
+      request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                 std::to_string(body.size()) + "\r\n";
+    }
+    return request + "Connection: close\r\n\r\n" + body;
+  }
+  HttpResponse Get(const std::string& target, const std::string& extra = "") const {
+    return Exchange(port_, Request("GET", target, extra));
+  }
+
+  std::string program_;
+  std::unique_ptr<Viewer> viewer_;
+  int port_ = 0;
+  std::string host_;
+  std::string cookie_;
+};
+
+TEST_F(ViewerTransportTest, RangesGiveTheFileByteForByte) {
+  // Small files are unpacked whole and kept, large ones unpacked as they are
+  // sent; with a whole-site password every one is decrypted as it is sent.
+  // (Stored entries are read the same way: see the entry body's tests.)
+  const struct {
+    std::string name;
+    std::string bytes;
+  } files[] = {
+      {"media/small.txt", MakeFile(20'000, true)},
+      {"media/large.txt", MakeFile(3'000'000, true)},
+      {"media/noise.bin", MakeFile(1'500'000, false)},
+  };
+  for (const auto& file : files) WriteFile("site/" + file.name, file.bytes);
+  for (const std::string password : {"", "whole site"}) {
+    SCOPED_TRACE(password.empty() ? "plain site" : "whole-site password");
+    TestSite site = Site(password.empty() ? "plain.run" : "locked.run");
+    site.site_password = password;
+    Start(site);
+    {
+      const viewer::SiteArchive archive(program_);
+      for (const auto& file : files) {
+        const viewer::SiteEntry* entry = archive.Find(viewer::NameKey(file.name));
+        ASSERT_NE(entry, nullptr) << file.name;
+        ASSERT_TRUE(entry->Deflated()) << file.name;
+        ASSERT_EQ(entry->Encrypted(), !password.empty()) << file.name;
+      }
+    }
+    const std::string no_store = password.empty() ? "" : "no-store";
+    for (const auto& file : files) {
+      const std::string target = "/site/" + file.name;
+      const uint64_t size = file.bytes.size();
+      const std::string total = "/" + std::to_string(size);
+      const uint64_t middle = size / 3;
+      const uint64_t middle_end = std::min<uint64_t>(size - 1, middle + 70'000);
+      const struct {
+        std::string range;
+        uint64_t first;
+        uint64_t last;
+      } parts[] = {
+          {"bytes=0-0", 0, 0},
+          {"bytes=" + std::to_string(middle) + "-" + std::to_string(middle_end), middle,
+           middle_end},
+          {"bytes=" + std::to_string(size - 7) + "-", size - 7, size - 1},
+          {"bytes=-1000", size - 1000, size - 1},
+          {"bytes=0-" + std::to_string(size * 2), 0, size - 1},
+      };
+      for (const auto& part : parts) {
+        // Even to a browser that takes gzip a part is the file's own bytes.
+        const HttpResponse response =
+            Get(target, "Range: " + part.range + "\r\nAccept-Encoding: gzip\r\n");
+        EXPECT_EQ(response.status, 206) << target << " " << part.range;
+        EXPECT_EQ(response.Header("content-range"),
+                  "bytes " + std::to_string(part.first) + "-" + std::to_string(part.last) + total)
+            << target << " " << part.range;
+        EXPECT_EQ(response.Header("content-encoding"), "") << target << " " << part.range;
+        EXPECT_EQ(response.Header("cache-control"), no_store) << target;
+        EXPECT_TRUE(response.body == file.bytes.substr(part.first, part.last - part.first + 1))
+            << target << " " << part.range;
+      }
+      // Past the end: 416 and the size.
+      const HttpResponse beyond = Get(target, "Range: bytes=" + std::to_string(size) + "-\r\n");
+      EXPECT_EQ(beyond.status, 416) << target;
+      EXPECT_EQ(beyond.Header("content-range"), "bytes */" + std::to_string(size)) << target;
+      EXPECT_EQ(beyond.body, "") << target;
+      // Several ranges, or a conditional one, get the whole file.
+      for (const std::string extra :
+           {"Range: bytes=0-1,5-6\r\n", "Range: bytes=0-1\r\nIf-Range: \"x\"\r\n", ""}) {
+        const HttpResponse whole = Get(target, extra);
+        EXPECT_EQ(whole.status, 200) << target << " " << extra;
+        EXPECT_EQ(whole.Header("accept-ranges"), "bytes") << target;
+        EXPECT_EQ(whole.Header("cache-control"), no_store) << target;
+        EXPECT_TRUE(whole.body == file.bytes) << target << " " << extra;
+      }
+      // The whole file gzip-framed straight from its (decrypted) deflate data.
+      const HttpResponse gzip = Get(target, "Accept-Encoding: gzip\r\n");
+      EXPECT_EQ(gzip.Header("content-encoding"), "gzip") << target;
+      EXPECT_EQ(gzip.Header("cache-control"), no_store) << target;
+      EXPECT_TRUE(Gunzip(gzip.body) == file.bytes) << target;
+    }
+    viewer_.reset();
+  }
+}
+
+TEST_F(ViewerTransportTest, ManyClientsOfALargeFileKeepMemoryBounded) {
+  constexpr size_t kSize = 40 << 20;
+  const std::string film = MakeFile(kSize, true);
+  const uint32_t crc = CrcOf(film);
+  WriteFile("site/film.txt", film);
+  Start(Site());
+  constexpr int kClients = 16;
+  std::vector<std::unique_ptr<HttpConnection>> connections;
+  for (int i = 0; i < kClients; ++i) {
+    connections.push_back(std::make_unique<HttpConnection>(port_));
+    connections.back()->Send(Request("GET", "/site/film.txt"));
+  }
+  std::vector<HttpResponse> responses(kClients);
+  std::vector<std::thread> readers;
+  for (int i = 0; i < kClients; ++i) {
+    readers.emplace_back([&, i] { responses[i] = connections[i]->Receive(); });
+  }
+  for (std::thread& reader : readers) reader.join();
+  for (const HttpResponse& response : responses) {
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body.size(), kSize);
+    EXPECT_EQ(CrcOf(response.body), crc);
+  }
+  // The program, the mapped site (about a tenth of the file) and a few
+  // blocks per client; a file unpacked whole per client would take 640 MB.
+  EXPECT_LT(viewer_->PeakKilobytes(), 150 * 1024);
+}
+
+TEST_F(ViewerTransportTest, FloodOfIdleConnectionsLocksNobodyOut) {
+  // Far fewer descriptors than the flood has connections.
+  Start(Site(), 64);
+  const long ticks_per_second = ::sysconf(_SC_CLK_TCK);
+  // An idle viewer uses next to no CPU; one spinning on a ready socket takes
+  // most of a core.
+  const auto idle = [&] {
+    const long before = viewer_->CpuTicks();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return viewer_->CpuTicks() - before < ticks_per_second / 5;
+  };
+  // The authorised client is answered at once, not once the flood's
+  // connections time out; 15 s leaves room for a loaded machine.
+  const auto served = [&] {
+    const std::string reply = ExchangeWithin(port_, Request("GET", "/site/index.html"), 15);
+    return reply.starts_with("HTTP/1.1 200 ") && reply.ends_with(std::string("\r\n\r\n") + kIndex);
+  };
+  {
+    std::vector<std::unique_ptr<HttpConnection>> flood;
+    for (int i = 0; i < 300; ++i) flood.push_back(std::make_unique<HttpConnection>(port_));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(idle());
+    EXPECT_TRUE(served());
+  }
+  EXPECT_TRUE(served());
+  EXPECT_TRUE(idle());
+}
+
+// True when a connection to 127.0.0.1:`port` is refused.
+bool Refused(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool refused = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+                       errno == ECONNREFUSED;
+  ::close(fd);
+  return refused;
+}
+
+TEST_F(ViewerTransportTest, BrowserItStartsHoldsNoneOfItsDescriptors) {
+  // A stand-in browser on the PATH: it notes its process, its address and
+  // what it holds, then stays on after the viewer.
+  const std::filesystem::path listing = dir_ / "browser";
+  WriteFile("bin/chromium",
+            "#!/bin/sh\n{ echo $$; echo \"$1\"; for fd in /proc/$$/fd/*; do "
+            "readlink \"$fd\"; done; } > '" +
+                listing.string() + ".part'\nmv '" + listing.string() + ".part' '" +
+                listing.string() + "'\nexec sleep 60\n");
+  std::filesystem::permissions(dir_ / "bin/chromium", std::filesystem::perms::owner_all);
+  TestSite site = Site();
+  site.viewer = kViewer;
+  const std::string program = Build(site);
+  auto viewer = std::make_unique<Viewer>(
+      program, std::vector<std::string>{},
+      std::vector<std::string>{"PATH=" + (dir_ / "bin").string() + ":/usr/bin:/bin",
+                               "XDG_STATE_HOME=" + (dir_ / "state").string()});
+  for (int i = 0; i < 600 && !std::filesystem::exists(listing); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::istringstream lines(ReadText(listing));
+  std::string browser_pid;
+  std::string argument;
+  ASSERT_TRUE(std::getline(lines, browser_pid) && std::getline(lines, argument))
+      << "the stand-in browser did not run";
+  const std::string rest(std::istreambuf_iterator<char>(lines), {});
+  EXPECT_EQ(rest.find("socket:"), std::string::npos) << rest;
+
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(argument, match, std::regex(R"(127\.0\.0\.1:(\d+)/)"))) << argument;
+  const int port = std::stoi(match[1]);
+  EXPECT_FALSE(Refused(port));
+  viewer.reset();
+  // The browser lives on; the viewer's port must not.
+  EXPECT_TRUE(Refused(port));
+  ::kill(std::stoi(browser_pid), SIGKILL);
+}
+
+}  // namespace
+}  // namespace quorvex::testing

@@ -1,0 +1,132 @@
+#include "viewer/entry_body.h"
+
+#include <algorithm>
+#include <array>
+
+namespace quorvex::viewer {
+namespace {
+
+std::string_view Text(std::span<const uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
+
+EntryReader::EntryReader(const SiteEntry& entry, std::optional<std::string_view> password,
+                         EntryForm form)
+    : entry_(entry), form_(form), rest_(entry.data) {
+  if (password) {
+    if (rest_.size() < kEncryptionHeaderSize) throw DamagedEntryError("no encryption header");
+    cipher_.emplace(*password);
+    std::array<uint8_t, kEncryptionHeaderSize> header;
+    std::copy_n(rest_.begin(), kEncryptionHeaderSize, header.begin());
+    rest_ = rest_.subspan(kEncryptionHeaderSize);
+    if (!CheckEncryptionHeader(*cipher_, header,
+                               EncryptionCheckByte(entry.flags, entry.crc, entry.dos_date_time))) {
+      throw DamagedEntryError("the password does not open the entry");
+    }
+  }
+  if (form_ == EntryForm::kUnpacked && entry_.Deflated()) {
+    zlib_.emplace();
+    if (inflateInit2(&*zlib_, -MAX_WBITS) != Z_OK) {
+      zlib_.reset();
+      throw std::bad_alloc();
+    }
+    output_.resize(kBlock);
+  }
+}
+
+EntryReader::~EntryReader() {
+  if (zlib_) inflateEnd(&*zlib_);
+}
+
+std::span<const uint8_t> EntryReader::Next() {
+  if (ended_) return {};
+  if (form_ == EntryForm::kStored) {
+    const std::span<const uint8_t> piece = NextStored();
+    if (piece.empty()) ended_ = true;
+    return piece;
+  }
+  return Checked(entry_.Deflated() ? NextInflated() : NextStored());
+}
+
+std::span<const uint8_t> EntryReader::NextStored() {
+  const size_t size = std::min(rest_.size(), kBlock);
+  const std::span<const uint8_t> piece = rest_.first(size);
+  rest_ = rest_.subspan(size);
+  if (!cipher_) return piece;
+  input_.assign(piece.begin(), piece.end());
+  cipher_->Decrypt(input_);
+  return input_;
+}
+
+std::span<const uint8_t> EntryReader::NextInflated() {
+  z_stream& z = *zlib_;
+  z.next_out = output_.data();
+  z.avail_out = static_cast<uInt>(output_.size());
+  while (z.avail_out == output_.size()) {
+    if (z.avail_in == 0) {
+      const std::span<const uint8_t> piece = NextStored();
+      if (piece.empty()) throw DamagedEntryError("the deflate data ends early");
+      z.next_in = const_cast<Bytef*>(piece.data());
+      z.avail_in = static_cast<uInt>(piece.size());
+    }
+    const int status = inflate(&z, Z_NO_FLUSH);
+    if (status == Z_STREAM_END) {
+      ended_ = true;
+      break;
+    }
+    if (status != Z_OK && status != Z_BUF_ERROR) throw DamagedEntryError("bad deflate data");
+  }
+  return std::span<const uint8_t>(output_).first(output_.size() - z.avail_out);
+}
+
+std::span<const uint8_t> EntryReader::Checked(std::span<const uint8_t> bytes) {
+  produced_ += bytes.size();
+  if (produced_ > entry_.size) throw DamagedEntryError("the file is longer than its entry says");
+  crc_ = static_cast<uint32_t>(crc32(crc_, bytes.data(), static_cast<uInt>(bytes.size())));
+  if (bytes.empty() || ended_ || produced_ == entry_.size) {
+    ended_ = true;
+    if (produced_ != entry_.size || crc_ != entry_.crc) {
+      throw DamagedEntryError("the file does not match its size and CRC");
+    }
+  }
+  return bytes;
+}
+
+EntryBody::EntryBody(const SiteEntry& entry, std::optional<std::string_view> password,
+                     EntryForm form, uint64_t first, uint64_t length, std::string prefix,
+                     std::string suffix)
+    : reader_(entry, password, form),
+      length_(length),
+      skip_(first),
+      left_(length),
+      prefix_(std::move(prefix)),
+      suffix_(std::move(suffix)) {}
+
+std::string_view EntryBody::Next() {
+  if (!prefix_sent_) {
+    prefix_sent_ = true;
+    if (!prefix_.empty()) return prefix_;
+  }
+  while (left_ > 0) {
+    std::span<const uint8_t> bytes = reader_.Next();
+    if (bytes.empty()) throw DamagedEntryError("the file ends early");
+    if (skip_ >= bytes.size()) {
+      skip_ -= bytes.size();
+      continue;
+    }
+    bytes = bytes.subspan(skip_);
+    skip_ = 0;
+    bytes = bytes.first(std::min<uint64_t>(bytes.size(), left_));
+    left_ -= bytes.size();
+    return Text(bytes);
+  }
+  if (!suffix_sent_) {
+    suffix_sent_ = true;
+    if (!suffix_.empty()) return suffix_;
+  }
+  return {};
+}
+
+}  // namespace quorvex::viewer
