@@ -338,6 +338,17 @@ TEST_F(ViewerTransportTest, FloodOfIdleConnectionsLocksNobodyOut) {
   EXPECT_TRUE(idle());
 }
 
+TEST_F(ViewerTransportTest, RefusedRequestClosesItsConnection) {
+  Start(Site());
+  HttpConnection connection(port_);
+  // Asks to keep the connection, without the session's cookie.
+  connection.Send("GET /site/index.html HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n");
+  const HttpResponse refused = connection.Receive();
+  EXPECT_EQ(refused.status, 403);
+  EXPECT_EQ(AsciiLowered(refused.Header("connection")), "close");
+  EXPECT_EQ(connection.Receive().status, 0);  // closed: no second response
+}
+
 // True when a connection to 127.0.0.1:`port` is refused.
 bool Refused(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
