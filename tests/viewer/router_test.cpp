@@ -49,8 +49,9 @@ class RouterTest : public testing::ViewerSiteTest {
     site_ = std::make_unique<SiteArchive>(program_);
     ExpiryFacts expiry{(dir_ / "state").string(), [this] { return now_; },
                        [this](const std::string& problem) { warnings_ += problem; }};
-    router_ = std::make_unique<Router>(*site_, AccessGate(kToken, kPort, [] { return kSessionSecret; }),
-                                       nullptr, expiry, [this] { return clock_; });
+    router_ =
+        std::make_unique<Router>(*site_, AccessGate(kToken, kPort, [] { return kSessionSecret; }),
+                                 nullptr, expiry, [this] { return clock_; });
   }
 
   static Request Get(const std::string& target) {
