@@ -2,8 +2,10 @@
 # Serving a compiled site: the viewer against nginx on loopback, and the
 # viewer's start-up.
 #
-#  1. Requests per second, measured with wrk, for a 10 KB HTML page and a
-#     200 KB image, each with and without "Accept-Encoding: gzip": the viewer
+#  1. Requests per second, measured with wrk, for a 10 KB HTML page, a
+#     200 KB image and an 8 MB text file (unpacked as it is sent when the
+#     client takes no gzip), each with and without "Accept-Encoding: gzip",
+#     and for a 64 KB byte range from the middle of the large file: the viewer
 #     serving them from its archive (with the run's cookie, taken from the
 #     start URL's token) and nginx serving the same files from a folder, set
 #     up as Debian's nginx.conf sets up a site (a worker a core, sendfile on,
@@ -101,6 +103,14 @@ png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, heig
        + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 with open(f"{site}/picture.png", "wb") as out:
     out.write(png)
+
+# large.txt: 8 MB of log lines, well over the size the viewer keeps unpacked.
+with open(f"{site}/large.txt", "w") as out:
+    written = 0
+    while written < 8 << 20:
+        line = f"{written:010d} " + " ".join(rng.choice(words) for _ in range(10)) + "\n"
+        out.write(line)
+        written += len(line)
 EOF
 cp "$site/page.html" "$site/index.html"
 
@@ -186,14 +196,14 @@ done
 
 # --- Requests per second ----------------------------------------------------------
 
-# Checks that URL $1 answers 200 with the bytes of file $2 and prints the
-# Content-Encoding it used; further arguments are curl header options.
+# Checks that URL $1 answers status $2 with the bytes of file $3 and prints
+# the Content-Encoding it used; further arguments are curl header options.
 check_served() {
-  url=$1 file=$2
-  shift 2
+  url=$1 expected=$2 file=$3
+  shift 3
   curl -s -o "$work/body" -D "$work/headers" "$@" "$url"
   status=$(sed -n '1s/^HTTP\/[0-9.]* \([0-9]*\).*/\1/p' "$work/headers")
-  [ "$status" = 200 ] || fail "$url answered $status"
+  [ "$status" = "$expected" ] || fail "$url answered $status, not $expected"
   encoding=$(tr -d '\r' <"$work/headers" | sed -n 's/^[Cc]ontent-[Ee]ncoding: *//p')
   if [ "$encoding" = gzip ]; then
     python3 -c 'import gzip, sys; sys.stdout.buffer.write(gzip.decompress(open(sys.argv[1], "rb").read()))' \
@@ -222,21 +232,31 @@ requests_per_second() {
 }
 
 rows=""
-for file in page.html picture.png; do
+for file in page.html picture.png large.txt; do
   for accept in none gzip; do
     if [ "$accept" = gzip ]; then
       set -- -H "Accept-Encoding: gzip"
     else
       set --
     fi
-    viewer_encoding=$(check_served "$viewer_origin/site/$file" "$site/$file" -H "Cookie: $cookie" "$@")
-    nginx_encoding=$(check_served "$nginx_origin/$file" "$site/$file" "$@")
+    viewer_encoding=$(check_served "$viewer_origin/site/$file" 200 "$site/$file" -H "Cookie: $cookie" "$@")
+    nginx_encoding=$(check_served "$nginx_origin/$file" 200 "$site/$file" "$@")
     viewer_rps=$(requests_per_second "$viewer_origin/site/$file" -H "Cookie: $cookie" "$@")
     nginx_rps=$(requests_per_second "$nginx_origin/$file" "$@")
     rows="$rows$file $accept $viewer_encoding $viewer_rps $nginx_encoding $nginx_rps
 "
   done
 done
+
+# 64 KB from the middle of the large file, as a player seeking in a video asks.
+dd if="$site/large.txt" of="$work/part" bs=65536 skip=64 count=1 2>/dev/null
+set -- -H "Range: bytes=4194304-4259839"
+viewer_encoding=$(check_served "$viewer_origin/site/large.txt" 206 "$work/part" -H "Cookie: $cookie" "$@")
+nginx_encoding=$(check_served "$nginx_origin/large.txt" 206 "$work/part" "$@")
+viewer_rps=$(requests_per_second "$viewer_origin/site/large.txt" -H "Cookie: $cookie" "$@")
+nginx_rps=$(requests_per_second "$nginx_origin/large.txt" "$@")
+rows="${rows}large.txt range $viewer_encoding $viewer_rps $nginx_encoding $nginx_rps
+"
 
 kill "$viewer_pid"
 wait "$viewer_pid" || fail "the viewer did not end cleanly on SIGTERM"
