@@ -5,7 +5,8 @@
 #include <system_error>
 
 // The archive engine's exceptions. Each carries only its message; the texts
-// are part of what the user sees and stay exactly as they are.
+// are part of what the user sees and stay exactly as they are (a file's name
+// and the system's reason may follow them).
 namespace quorvex {
 
 // No end record was found and the archive is taken for part of a set.

@@ -21,10 +21,11 @@ std::string ExecutableNameFor(const std::string& archive_path);
 // The archive writer. Every run rewrites the whole archive: a new archive is
 // written under ZipName directly; an existing one is rewritten into a
 // temporary file beside it, which then replaces it atomically, keeping its
-// permission bits. A run that fails leaves the old archive untouched and no
-// temporary file behind. Existing entries keep their order and their bytes;
-// a replaced entry takes the place of the old one; new entries follow in
-// FilesList order.
+// permission bits (an archive named through a link is rewritten beside the
+// link's target and replaces the target: the link stays). A run that fails
+// leaves the old archive untouched and no temporary file behind. Existing
+// entries keep their order and their bytes; a replaced entry takes the place
+// of the old one; new entries follow in FilesList order.
 //
 // Archives are limited to the classic format: at most 65535 entries and 4 GiB;
 // a run that would pass either limit fails with a clear message.
@@ -67,7 +68,9 @@ class TZipWriter : public TZipReader {
   // --- Operations -----------------------------------------------------------
 
   // Adds or replaces the files, directories ("/" at the end) and patterns
-  // named in FilesList; returns the number of entries written.
+  // named in FilesList; returns the number of entries written. A name that
+  // exists is that file even when it holds wildcard characters; only a name
+  // that names nothing is a pattern.
   int AddFiles();
   // Adds one entry holding the whole of `stream` under `name` (a stored name,
   // "\" separators). Returns 1 when written; 0 for a blank name or no stream.
