@@ -85,9 +85,13 @@ std::span<const uint8_t> EntryReader::Checked(std::span<const uint8_t> bytes) {
   produced_ += bytes.size();
   if (produced_ > entry_.size) throw DamagedEntryError("the file is longer than its entry says");
   crc_ = static_cast<uint32_t>(crc32(crc_, bytes.data(), static_cast<uInt>(bytes.size())));
-  if (bytes.empty() || ended_ || produced_ == entry_.size) {
+  // Deflate data ends with its own end mark; stored data holds the file and
+  // nothing more.
+  const bool at_end = entry_.Deflated() ? ended_ : bytes.empty() || produced_ == entry_.size;
+  if (at_end) {
     ended_ = true;
-    if (produced_ != entry_.size || crc_ != entry_.crc) {
+    const bool extra = !entry_.Deflated() && !rest_.empty();
+    if (produced_ != entry_.size || crc_ != entry_.crc || extra) {
       throw DamagedEntryError("the file does not match its size and CRC");
     }
   }
@@ -99,6 +103,7 @@ EntryBody::EntryBody(const SiteEntry& entry, std::optional<std::string_view> pas
                      std::string suffix)
     : reader_(entry, password, form),
       length_(length),
+      to_end_(first + length == entry.size),
       skip_(first),
       left_(length),
       prefix_(std::move(prefix)),
@@ -120,6 +125,15 @@ std::string_view EntryBody::Next() {
     skip_ = 0;
     bytes = bytes.first(std::min<uint64_t>(bytes.size(), left_));
     left_ -= bytes.size();
+    if (left_ == 0 && to_end_) {
+      // The file's last bytes go out only once its data is known to end
+      // right, which the reader checks at its end; they are kept aside
+      // meanwhile, as reading on may reuse the reader's buffers.
+      last_.assign(Text(bytes));
+      if (!reader_.Next().empty())
+        throw DamagedEntryError("the file is longer than its entry says");
+      return last_;
+    }
     return Text(bytes);
   }
   if (!suffix_sent_) {

@@ -79,10 +79,12 @@ class EntryBody : public BodySource {
  private:
   EntryReader reader_;
   const uint64_t length_;
+  const bool to_end_;  // the part ends where the file ends
   uint64_t skip_;
   uint64_t left_;
   std::string prefix_;
   std::string suffix_;
+  std::string last_;
   bool prefix_sent_ = false;
   bool suffix_sent_ = false;
 };

@@ -133,6 +133,9 @@ TEST(EntryBodyTest, DataThatDoesNotGiveTheFileIsRefusedBeforeItsEnd) {
       {"shorter than its size", [](SiteEntry& entry, std::vector<uint8_t>&) { entry.size += 1; }},
       {"a byte changed",
        [](SiteEntry&, std::vector<uint8_t>& storage) { storage[storage.size() / 2] ^= 0x55; }},
+      // For deflate data the end mark, after the file's last byte.
+      {"the last byte changed",
+       [](SiteEntry&, std::vector<uint8_t>& storage) { storage.back() ^= 0x55; }},
   };
   for (const Kind& kind : kKinds) {
     for (const auto& damage : damages) {
