@@ -1,4 +1,6 @@
 // quorvexc zip add-stream and remove.
+#include <filesystem>
+
 #include "platform/file_system.h"
 #include "tests/cli/cli_fixture.h"
 
@@ -125,6 +127,11 @@ TEST_F(QuorvexcZipEditTest, EditsRefuseAProgramWithAnArchiveBehindIt) {
   const std::string empty = WriteArchive("empty.qvx", {{"gone.htm", "x"}});
   ASSERT_EQ(Quorvexc({"zip", "remove", empty, "gone.htm"}).status, kExitOk);
   for (const std::string& archive : {full, empty}) {
+    // The bare archive itself takes edits.
+    const std::string copy = archive + ".copy";
+    std::filesystem::copy_file(archive, copy);
+    EXPECT_EQ(Quorvexc({"zip", "add-stream", copy, "new.htm"}, "<p>new</p>").status, kExitOk)
+        << archive;
     ASSERT_EQ(Quorvexc({"zip", "assemble", archive, stub}).status, kExitOk);
     const std::string program = WithExtension(archive, ".EXE");
     const std::vector<uint8_t> before = ReadFileBytes(program);
