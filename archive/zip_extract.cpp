@@ -73,17 +73,28 @@ int TZipReader::Extract(Stream* target) {
     if (target == nullptr && !dest_dir_.empty() && !DirectoryExists(dest_dir_)) {
       MakeDirectories(dest_dir_);
     }
-    std::vector<std::string> patterns;
-    for (const std::string& item : FilesList) patterns.push_back(AsciiLowered(item));
     TSortedZip& entries = view();
+    // An item that is the name of an entry selects that entry alone, even
+    // when it holds wildcard characters (names may); any other is a pattern.
+    struct Selector {
+      std::string text;
+      bool exact;
+    };
+    const TSortedZip by_name = TSortedZip::ViewOf(entries, TZipSortMode::ByName);
+    std::vector<Selector> selectors;
+    for (const std::string& item : FilesList) {
+      selectors.push_back({AsciiLowered(item), by_name.FindName(item) >= 0});
+    }
     int num_files = 0;
     int64_t total = 0;
     for (size_t i = 0; i < entries.Count(); ++i) {
       TZipHeaderInfo& entry = entries[i];
       const std::string name = AsciiLowered(entry.StoredName());
       entry.MarkedForExtract = DoAll;
-      for (size_t p = 0; !entry.MarkedForExtract && p < patterns.size(); ++p) {
-        entry.MarkedForExtract = WildcardMatch(patterns[p], name);
+      for (size_t p = 0; !entry.MarkedForExtract && p < selectors.size(); ++p) {
+        const Selector& selector = selectors[p];
+        entry.MarkedForExtract =
+            selector.exact ? selector.text == name : WildcardMatch(selector.text, name);
       }
       if (entry.FileName().empty() && !RecreateDirs) entry.MarkedForExtract = false;
       if (entry.MarkedForExtract && !entry.FileName().empty()) {

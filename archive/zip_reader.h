@@ -63,7 +63,9 @@ class TZipReader {
   void SetDestDir(const std::string& path);
 
   // Names or wildcard patterns (with "\" separators) of the entries to
-  // extract; emptied at the end of every extraction.
+  // extract; an item that is the name of an entry (letter case ignored)
+  // selects that entry alone, even with wildcard characters in it. Emptied at
+  // the end of every extraction.
   std::vector<std::string> FilesList;
 
   bool DoAll = false;

@@ -266,9 +266,10 @@ void TZipWriter::FinishArchive(Run& run) {
   });
 }
 
-bool TZipWriter::RemovalMatches(const std::string& name, const TZipHeaderInfo& entry) const {
+bool TZipWriter::RemovalMatches(const std::string& name, bool exact,
+                                const TZipHeaderInfo& entry) const {
   const std::string pattern = AsciiLowered(name);
-  if (!HasWildcards(pattern)) return pattern == AsciiLowered(entry.StoredName());
+  if (exact || !HasWildcards(pattern)) return pattern == AsciiLowered(entry.StoredName());
   const bool whole_name = pattern.find('\\') != std::string::npos;
   return WildcardMatch(pattern, whole_name ? entry.StoredName() : entry.FileName());
 }
@@ -289,27 +290,38 @@ void TZipWriter::HandleExistingEntries(Run& run) {
     for (const std::string& name : FilesList) keys.push_back(StoredNameOf(name, run.mode));
   }
   TSortedZip& directory = Directory();
+  // A name to remove that is the name of an entry is that entry, even with
+  // wildcard characters in it; any other is a pattern.
+  std::vector<bool> exact;
+  if (run.mode == RunMode::kRemove) {
+    const TSortedZip by_name = TSortedZip::ViewOf(directory, TZipSortMode::ByName);
+    for (const std::string& name : FilesList) exact.push_back(by_name.FindName(name) >= 0);
+  }
   for (size_t i = 0; i < directory.Count(); ++i) {
     TZipHeaderInfo entry = directory[i];
     if (entry.CommentLength != 0 && !entry.Comment().has_value()) {
       entry.SetComment(ReadEntryComment(entry));
     }
     if (run.mode == RunMode::kRemove) {
-      const auto match =
-          std::find_if(FilesList.begin(), FilesList.end(),
-                       [&](const std::string& n) { return RemovalMatches(n, entry); });
-      if (match == FilesList.end()) {
+      size_t match = 0;
+      while (match < FilesList.size() && !RemovalMatches(FilesList[match], exact[match], entry)) {
+        ++match;
+      }
+      if (match == FilesList.size()) {
         CopyEntry(run, entry);
         continue;
       }
       bool skip = false;
       if (OnDeleteEntry) OnDeleteEntry(*this, entry.StoredName(), skip);
+      const bool used_up = skip || exact[match] || !HasWildcards(FilesList[match]);
+      if (used_up) {
+        FilesList.erase(FilesList.begin() + static_cast<std::ptrdiff_t>(match));
+        exact.erase(exact.begin() + static_cast<std::ptrdiff_t>(match));
+      }
       if (skip) {
-        FilesList.erase(match);
         CopyEntry(run, entry);
       } else {
         ++run.count;
-        if (!HasWildcards(*match)) FilesList.erase(match);
       }
       continue;
     }

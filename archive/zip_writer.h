@@ -75,7 +75,8 @@ class TZipWriter : public TZipReader {
   // Adds one entry holding the whole of `stream` under `name` (a stored name,
   // "\" separators). Returns 1 when written; 0 for a blank name or no stream.
   int AddFromStream(Stream* stream, const std::string& name);
-  // Rewrites the archive without the entries that FilesList names.
+  // Rewrites the archive without the entries that FilesList names: an item
+  // that is the name of an entry selects it alone, any other is a pattern.
   void RemoveEntries();
 
   // Writes the executable ExecutableNameFor(ZipName()): the stub's bytes
@@ -129,7 +130,9 @@ class TZipWriter : public TZipReader {
   StoredNameRule NameRule() const;
   std::string StoredNameOf(const std::string& name, RunMode mode) const;
   void HandleExistingEntries(Run& run);
-  bool RemovalMatches(const std::string& name, const TZipHeaderInfo& entry) const;
+  // True when the name to remove `name` selects `entry`: `exact` when it is
+  // the name of an entry, else as a pattern.
+  bool RemovalMatches(const std::string& name, bool exact, const TZipHeaderInfo& entry) const;
   bool KeepsExisting(const TZipHeaderInfo& entry, const std::string& name, RunMode mode) const;
   void CopyEntry(Run& run, TZipHeaderInfo entry);
   bool WriteEntry(Run& run, const std::string& name);

@@ -55,6 +55,17 @@ TEST_F(ZipReaderTest, PatternWritesEveryMatchingEntryOneAfterAnother) {
   EXPECT_EQ(Extract(reader, "anything"), std::make_pair(4, std::string("AAATBBC")));
 }
 
+TEST_F(ZipReaderTest, NameOfAnEntryIsThatEntryEvenWithWildcardCharacters) {
+  const std::string path = WriteArchive(
+      "p.qvx", {{"p<1>.htm", "literal"}, {"p1.htm", "one"}, {"faq?.htm", "q"}, {"faqA.htm", "A"}});
+  TZipReader reader;
+  reader.SetZipName(path);
+  EXPECT_EQ(Extract(reader, "p<1>.htm"), std::make_pair(1, std::string("literal")));
+  EXPECT_EQ(Extract(reader, "FAQ?.HTM"), std::make_pair(1, std::string("q")));
+  EXPECT_EQ(Extract(reader, "p?.htm"), std::make_pair(1, std::string("one")))
+      << "a name that no entry has is a pattern";
+}
+
 TEST_F(ZipReaderTest, BlankNameOrNoStreamExtractsNothing) {
   const std::string path = WriteArchive("p.qvx", {{"PrefsList", "prefs"}});
   TZipReader reader;

@@ -263,18 +263,24 @@ TEST_F(ZipWriterTest, RemovalMatchesNamesAndPatterns) {
     std::vector<std::string> left;
   };
   const Case cases[] = {
-      {{"def.avi"}, {"PrefsList", "img\\a.gif", "img\\b.GIF", "deflic"}},
-      {{"DEF.AVI", "deflic"}, {"PrefsList", "img\\a.gif", "img\\b.GIF"}},
-      {{"*.gif"}, {"PrefsList", "def.avi", "deflic"}},
-      {{"img\\a*"}, {"PrefsList", "def.avi", "img\\b.GIF", "deflic"}},
-      {{"a.gif"}, {"PrefsList", "def.avi", "img\\a.gif", "img\\b.GIF", "deflic"}},
+      {{"def.avi"}, {"PrefsList", "img\\a.gif", "img\\b.GIF", "deflic", "p<1>.htm", "p1.htm"}},
+      {{"DEF.AVI", "deflic"}, {"PrefsList", "img\\a.gif", "img\\b.GIF", "p<1>.htm", "p1.htm"}},
+      {{"*.gif"}, {"PrefsList", "def.avi", "deflic", "p<1>.htm", "p1.htm"}},
+      {{"img\\a*"}, {"PrefsList", "def.avi", "img\\b.GIF", "deflic", "p<1>.htm", "p1.htm"}},
+      {{"a.gif"},
+       {"PrefsList", "def.avi", "img\\a.gif", "img\\b.GIF", "deflic", "p<1>.htm", "p1.htm"}},
+      // A name that an entry has is that entry, wildcard characters and all.
+      {{"P<1>.htm"}, {"PrefsList", "def.avi", "img\\a.gif", "img\\b.GIF", "deflic", "p1.htm"}},
+      {{"p?.htm"}, {"PrefsList", "def.avi", "img\\a.gif", "img\\b.GIF", "deflic", "p<1>.htm"}},
   };
   for (const Case& c : cases) {
     const std::string path = WriteArchive("r.qvx", {{"PrefsList", "p"},
                                                     {"def.avi", "avi"},
                                                     {"img\\a.gif", "a"},
                                                     {"img\\b.GIF", "b"},
-                                                    {"deflic", "lic"}});
+                                                    {"deflic", "lic"},
+                                                    {"p<1>.htm", "literal"},
+                                                    {"p1.htm", "one"}});
     TZipWriter writer;
     writer.SetZipName(path);
     writer.FilesList = c.names;

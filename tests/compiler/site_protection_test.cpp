@@ -12,7 +12,6 @@
 #include <stdexcept>
 
 #include "archive/ascii.h"
-#include "archive/wildcard.h"
 #include "project/setting_keys.h"
 #include "tests/compiler/compile_fixture.h"
 
@@ -288,10 +287,7 @@ TEST_F(SiteProtectionTest, ProtectedPagesAreStoredOnceEncryptedOrTheCompileFails
          PlanSite(model_.Fields.web_dir, model_.PagesForPasswords, model_.PagePasswords).pages) {
       EXPECT_EQ(EntriesNamed(page.entry_name), 1) << page.entry_name;
       EXPECT_EQ(EntriesNamed(page.entry_name, /*encrypted=*/true), 1) << page.entry_name;
-      // The reader takes a name with wildcard characters as a pattern.
-      if (!HasWildcards(page.entry_name)) {
-        EXPECT_EQ(Extract(Path("out/site"), page.entry_name, page.password), ReadText(page.listed));
-      }
+      EXPECT_EQ(Extract(Path("out/site"), page.entry_name, page.password), ReadText(page.listed));
     }
     for (const std::string& name : c.present) EXPECT_EQ(EntriesNamed(name), 1) << name;
     for (const std::string& name : c.absent) EXPECT_EQ(EntriesNamed(name), 0) << name;
