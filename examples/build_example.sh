@@ -50,7 +50,8 @@ The example site is compiled into
 
 Run it to open the site in a browser:
   $program
-or print its address without opening a browser (stop it with Ctrl-C):
+or print its address without opening a browser (the address opens the site
+once, in one browser; stop the program with Ctrl-C):
   $program --no-browser
 
 The club routes page is protected; its password is: $page_password

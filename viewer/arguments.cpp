@@ -49,7 +49,8 @@ std::string HelpText() {
          "\n"
          "Options:\n"
          "  --no-browser  open no browser: print the site's address on one line and\n"
-         "                serve it until interrupted (Ctrl+C or SIGTERM)\n"
+         "                serve it until interrupted (Ctrl+C or SIGTERM); the\n"
+         "                address opens the site once, in one browser\n"
          "  --port N      serve on port N instead of a free port\n"
          "  --help        show this help and exit\n"
          "  --version     show the version and exit\n";
