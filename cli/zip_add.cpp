@@ -65,6 +65,10 @@ void RunZipAdd(const ZipInvocation& call) {
       call.err << "quorvexc: " << WhyUnreadable(path) << "; not added to " << call.Archive()
                << '\n';
       failed = true;
+    } else if (reason == kSkipUnstorableName) {
+      call.err << "quorvexc: " << path << ": its name holds a \\, which would split it into "
+               << "folders in the archive; not added to " << call.Archive() << '\n';
+      failed = true;
     } else if (reason == kSkipTargetExists) {
       call.err << "quorvexc: " << path << ": another file was added under its entry name; "
                << "not added to " << call.Archive() << '\n';

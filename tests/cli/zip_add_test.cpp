@@ -188,6 +188,7 @@ TEST_F(QuorvexcZipAddTest, ActionDecidesWhatBecomesOfEntriesAlreadyThere) {
 TEST_F(QuorvexcZipAddTest, ReportsWhatItLeavesOutAndWritesTheRest) {
   MakeSite();
   std::filesystem::create_symlink(PathOf("nowhere"), PathOf("site/sub/dangling.htm"));
+  WriteFile("site/odd\\name.htm", "<p>a name Linux allows</p>\n");
   WriteFile("site/sub/index.html", "<p>another home</p>\n");
   const std::string site = PathOf("site");
   const std::string missing = PathOf("site/missing.html");
@@ -213,6 +214,13 @@ TEST_F(QuorvexcZipAddTest, ReportsWhatItLeavesOutAndWritesTheRest) {
        unreadable,
        {"index.html"}},
       {{"|" + site + "/sub/*.htm"}, kExitFailure, "added 1 entry\n", unreadable, {"b.htm"}},
+      {{site + "/index.html", site + "/odd\\name.htm"},
+       kExitFailure,
+       "added 1 entry\n",
+       "quorvexc: " + site +
+           "/odd\\name.htm: its name holds a \\, which would split it into folders in the "
+           "archive; not added to ARCHIVE\n",
+       {"index.html"}},
       // A second file for a name already taken is left out, without failing.
       {{site + "/index.html", site + "/sub/index.html", site + "/sub/b.htm"},
        kExitOk,
