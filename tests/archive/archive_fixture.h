@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -15,6 +13,7 @@
 #include "archive/zip_writer.h"
 #include "platform/memory_stream.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex::testing {
@@ -30,30 +29,6 @@ inline std::set<int> InheritedDescriptors() {
   }
   return inherited;
 }
-
-// Lowers the file size limit of the process, with SIGXFSZ ignored so that a
-// write past the limit fails with EFBIG ("File too large"); restores both
-// when it goes.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_limit_);
-    rlimit lowered = old_limit_;
-    lowered.rlim_cur = limit;
-    if (setrlimit(RLIMIT_FSIZE, &lowered) != 0) ADD_FAILURE() << "cannot lower RLIMIT_FSIZE";
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_limit_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_limit_{};
-  void (*old_handler_)(int) = nullptr;
-};
 
 struct NamedData {
   std::string name;  // stored name, "\" separators
