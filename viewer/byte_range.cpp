@@ -29,11 +29,11 @@ ByteRange ParseByteRange(std::string_view header, uint64_t size) {
       !AsciiEqualIgnoreCase(TrimmedBlanks(header.substr(0, equals)), "bytes")) {
     return whole;
   }
-  const std::string_view spec = TrimmedBlanks(header.substr(equals + 1));
-  const size_t dash = spec.find('-');
-  if (spec.find(',') != std::string_view::npos || dash == std::string_view::npos) return whole;
-  const std::string_view from = TrimmedBlanks(spec.substr(0, dash));
-  const std::string_view to = TrimmedBlanks(spec.substr(dash + 1));
+  const std::string_view bounds = TrimmedBlanks(header.substr(equals + 1));
+  const size_t dash = bounds.find('-');
+  if (bounds.find(',') != std::string_view::npos || dash == std::string_view::npos) return whole;
+  const std::string_view from = TrimmedBlanks(bounds.substr(0, dash));
+  const std::string_view to = TrimmedBlanks(bounds.substr(dash + 1));
   ByteRange range;
   range.kind = ByteRange::Kind::kPart;
   if (from.empty()) {
