@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "archive/stored_name.h"
 #include "compiler/site_paths.h"
 #include "compiler/web_prefs.h"
+#include "platform/file_system.h"
 #include "project/project_files.h"
 
 namespace quorvex {
@@ -33,15 +33,6 @@ struct FileId {
 FileId IdOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
 
 std::string SystemReason(int error) { return std::strerror(error); }
-
-// `path` with every link, "." and ".." resolved; none (with errno set) when
-// some part of it does not exist or cannot be searched.
-std::optional<std::string> ResolvedPath(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                       &std::free);
-  if (!resolved) return std::nullopt;
-  return std::string(resolved.get());
-}
 
 // True when the resolved `path` is the resolved directory `root` or lies
 // below it.
@@ -119,7 +110,7 @@ void SiteWalk::ResolvePages() {
   for (size_t i = 0; i < plan_.pages.size(); ++i) {
     const std::string& listed = plan_.pages[i].listed;
     const std::string page = "The protected page " + listed;
-    const std::optional<std::string> resolved = ResolvedPath(listed);
+    const std::optional<std::string> resolved = RealPath(listed);
     if (!resolved) throw SitePlanError(page + " cannot be found: " + SystemReason(errno));
     if (!WithinResolved(root_, *resolved) || *resolved == root_) {
       throw SitePlanError(page + " lies outside the web directory " + web_dir_);
@@ -194,7 +185,7 @@ void SiteWalk::TakeItem(const std::string& folder, std::string_view name, int de
       PassOver(relative, "a link to nothing: " + SystemReason(errno));
       return;
     }
-    const std::optional<std::string> target = ResolvedPath(path);
+    const std::optional<std::string> target = RealPath(path);
     if (!target) {
       PassOver(relative, "a link to nothing: " + SystemReason(errno));
       return;
@@ -292,7 +283,7 @@ SitePlan PlanSite(std::string_view web_dir, const LineList& pages, const LineLis
     plan.pages.push_back(
         {.listed = pages[i], .file = "", .entry_name = "", .password = passwords[i]});
   }
-  const std::optional<std::string> root = ResolvedPath(WithTrailingSeparator(web_dir));
+  const std::optional<std::string> root = RealPath(WithTrailingSeparator(web_dir));
   if (!root) {
     throw SitePlanError("The web directory " + std::string(web_dir) +
                         " cannot be found: " + SystemReason(errno));
