@@ -40,9 +40,9 @@ bench_name=viewer_bench
 
 # Another nginx package provides the program just as well.
 if command -v nginx >/dev/null 2>&1 || [ -x /usr/sbin/nginx ]; then
-  install_packages wrk python3-doc
+  install_packages wrk curl python3-doc
 else
-  install_packages wrk nginx-light python3-doc
+  install_packages wrk curl nginx-light python3-doc
 fi
 nginx=$(command -v nginx || echo /usr/sbin/nginx)
 for tool in wrk curl python3; do
