@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QImage>
+
+namespace quorvex::ui {
+
+// A button drawn from pictures, magenta left out; its mask is the normal
+// picture's opaque region (clicks on magenta fall through to what lies below).
+class PictureButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  enum class Look { kNormal, kHot, kDown, kDisabled };
+  explicit PictureButton(QWidget* parent = nullptr);
+  // `disabled` may be null: a disabled button then draws its normal picture.
+  // Resizes the button to the normal picture.
+  void SetPictures(const QImage& normal, const QImage& hot, const QImage& down,
+                   const QImage& disabled = {});
+  // What it draws now: down while pressed with the pointer over it, hot while the pointer is over
+  // it, disabled when not enabled, else normal.
+  Look CurrentLook() const;
+  QSize sizeHint() const override;  // the normal picture's size
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void enterEvent(QEnterEvent*) override;
+  void leaveEvent(QEvent*) override;
+  // Only the opaque part of the picture is the button.
+  bool hitButton(const QPoint& pos) const override;
+
+ private:
+  const QImage& PictureOf(Look look) const;
+
+  QImage normal_;
+  QImage hot_;
+  QImage down_;
+  QImage disabled_;
+};
+
+}  // namespace quorvex::ui
