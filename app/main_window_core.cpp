@@ -4,13 +4,12 @@
 #include <utility>
 
 #include "app/deferred_start.h"
+#include "app/placement_file.h"
 #include "app/support_archive.h"
 #include "platform/file_system.h"
 
 namespace quorvex {
 namespace {
-
-constexpr char kManualName[] = "Manual.html";
 
 // The deferred start's operations on the main window: project files through
 // the core, the compile and the close through the front end.
@@ -30,6 +29,11 @@ class WindowStartActions final : public StartActions {
 
 }  // namespace
 
+RunFiles RunFilesFor(const std::string& program_path) {
+  return {.program = FindProgramFiles(program_path, UserConfigDirectory()),
+          .placement_path = DefaultPlacementFilePath()};
+}
+
 MainWindowCore::MainWindowCore(MainPort& port, RunFiles files, std::vector<std::string> arguments)
     : port_(port), run_files_(std::move(files)), arguments_(std::move(arguments)) {}
 
@@ -41,15 +45,15 @@ MainWindowCore::~MainWindowCore() {
 
 bool MainWindowCore::Create() {
   try {
-    const std::string manual = DirectoryOf(run_files_.program_path) + kManualName;
+    const std::string& manual = run_files_.program.manual;
     if (FileExists(manual)) port_.SetHelpFile(manual);
     state_.SeedRandom();
     state_.BatchMode = false;
     model_.ProjectFileName = kUntitledProject;
     port_.ProjectChanged();
     state_.CreateWorkDir();
-    files_.emplace(model_, zip_, port_, state_.WorkDir(), run_files_.program_path);
-    LoadSupportArchive(SupportArchivePath(run_files_.program_path), state_.WorkDir(), port_);
+    files_.emplace(model_, zip_, port_, state_.WorkDir(), run_files_.program.places);
+    LoadSupportArchive(run_files_.program.support_archive, state_.WorkDir(), port_);
     state_.AbortRequested = false;
     RestorePlacement();
     if (arguments_.size() < 2) port_.AnimateProjectPage();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/main_port.h"
+#include "app/program_files.h"
 #include "app/run_state.h"
 #include "archive/zip_writer.h"
 #include "project/project_files.h"
@@ -12,12 +13,16 @@
 
 namespace quorvex {
 
-// Where a run finds its files: the program (the support archive, the
-// defaults file and the manual lie beside it) and the placement file.
+// Where a run finds its files: those that come with the program and the
+// placement file.
 struct RunFiles {
-  std::string program_path;
+  ProgramFiles program;
   std::string placement_path;
 };
+
+// The files of a run of the GUI program at `program_path`
+// (RunningProgramPath()), as the user's environment places them.
+RunFiles RunFilesFor(const std::string& program_path);
 
 // The main window's life without its drawing: the creation steps, the
 // deferred start, the close request and the destruction. It owns what the

@@ -1,21 +1,18 @@
 #include "app/placement_file.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
 #include <exception>
 #include <string_view>
 
 #include "app/ini_file.h"
+#include "app/program_files.h"
 #include "platform/file_system.h"
 
 namespace quorvex {
 namespace {
 
-constexpr char kFileName[] = "quorvex/quorvex.INI";
+constexpr char kFileName[] = "quorvex.INI";
 
 bool IsSpaceOrControl(char c) {
   const auto byte = static_cast<unsigned char>(c);
@@ -49,22 +46,9 @@ std::string QuadText(const PlacementQuad& quad) {
          "," + std::to_string(quad[3]);
 }
 
-std::string HomeDirectory() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-    return entry->pw_dir;
-  }
-  return ".";
-}
-
 }  // namespace
 
-std::string DefaultPlacementFilePath() {
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
-    return std::string(config) + "/" + kFileName;
-  }
-  return HomeDirectory() + "/.config/" + kFileName;
-}
+std::string DefaultPlacementFilePath() { return UserConfigDirectory() + kFileName; }
 
 std::string TrimmedCaption(std::string_view text) {
   while (!text.empty() && IsSpaceOrControl(text.front())) text.remove_prefix(1);

@@ -32,7 +32,7 @@ install_packages() {
 # checking that it is a plain optimised build: timing anything else misleads.
 build_targets() {
   if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_WERROR=ON
   fi
   build_type=$(cache_value CMAKE_BUILD_TYPE)
   case "$build_type" in

@@ -34,7 +34,7 @@ struct LargeProject {
   ProjectModel model;
   TZipWriter zip;
   SilentPort port;
-  ProjectFiles files{model, zip, port, (dir / "work").string() + "/", (dir / "quorvex").string()};
+  ProjectFiles files{model, zip, port, (dir / "work").string() + "/", ProgramPlaces{}};
   std::string path = (dir / "large.qvx").string();
 
   LargeProject() {

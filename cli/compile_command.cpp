@@ -84,7 +84,7 @@ struct CompileOptions {
 
 // Compiles one project; returns its line for the summary.
 std::string CompileProject(const std::string& project, const CompileOptions& options,
-                           const std::string& work_dir, const std::string& gui_program_path,
+                           const std::string& work_dir, const ProgramPlaces& places,
                            std::ostream* terminal, std::ostream& warnings) {
   if (!FileExists(project)) throw FileError("Cannot open " + project + ": no such file");
   const auto start = std::chrono::steady_clock::now();
@@ -92,7 +92,7 @@ std::string CompileProject(const std::string& project, const CompileOptions& opt
   TZipWriter zip;
   zip.PackLevel = kPackLevel;
   CliProjectPort project_port;
-  ProjectFiles files(model, zip, project_port, work_dir, gui_program_path);
+  ProjectFiles files(model, zip, project_port, work_dir, places);
   files.Open(project);
   if (options.output) model.Fields.output_file = *options.output;
 
@@ -115,7 +115,7 @@ std::string CompileProject(const std::string& project, const CompileOptions& opt
 }  // namespace
 
 int RunCompileCommand(std::span<const std::string> args, std::istream&, std::ostream& out,
-                      std::ostream& err, const std::string& gui_program_path) {
+                      std::ostream& err, const ProgramFiles& files) {
   std::string current;
   try {
     const Arguments arguments = Arguments::Parse(args.subspan(1), kOptions);
@@ -148,7 +148,7 @@ int RunCompileCommand(std::span<const std::string> args, std::istream&, std::ost
     const ScopedSignatures signatures(ProjectSignatures);
     const WorkDir work_dir;
     CliSupportPort support_port;
-    const std::string support_archive = SupportArchivePath(gui_program_path);
+    const std::string& support_archive = files.support_archive;
     if (!FileExists(support_archive)) {
       throw std::runtime_error("Unable to compile as " + support_archive + " is missing");
     }
@@ -157,7 +157,7 @@ int RunCompileCommand(std::span<const std::string> args, std::istream&, std::ost
       if (InterruptWatch::Requested()) throw std::runtime_error("Interrupted");
       current = project;
       const std::string line =
-          CompileProject(project, options, work_dir.Path(), gui_program_path, terminal, err);
+          CompileProject(project, options, work_dir.Path(), files.places, terminal, err);
       if (!options.quiet) out << line << '\n' << std::flush;
     }
     return kExitOk;

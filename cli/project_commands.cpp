@@ -76,14 +76,14 @@ void CheckOperands(const ProjectCommand& command, const std::vector<std::string>
 // Runs the command on a project model of its own, as the window's project
 // operations do, in a working directory that goes when the command ends.
 void RunWithProject(const ProjectCommand& command, const Arguments& arguments, std::istream& in,
-                    std::ostream& out, const std::string& gui_program_path) {
+                    std::ostream& out, const ProgramPlaces& places) {
   const ScopedSignatures signatures(ProjectSignatures);
   const WorkDir work_dir;
   ProjectModel model;
   TZipWriter zip;
   zip.PackLevel = kProjectPackLevel;
   CliProjectPort port;
-  ProjectFiles files(model, zip, port, work_dir.Path(), gui_program_path);
+  ProjectFiles files(model, zip, port, work_dir.Path(), places);
   command.run(ProjectInvocation{arguments, in, out, model, files});
 }
 
@@ -92,7 +92,7 @@ void RunWithProject(const ProjectCommand& command, const Arguments& arguments, s
 bool IsProjectCommand(std::string_view name) { return FindCommand(name) != nullptr; }
 
 int RunProjectCommand(std::span<const std::string> args, std::istream& in, std::ostream& out,
-                      std::ostream& err, const std::string& gui_program_path) {
+                      std::ostream& err, const ProgramFiles& files) {
   const ProjectCommand& command = *FindCommand(args.front());
   std::vector<OptionSpec> accepted = command.options;
   accepted.push_back(kHelpOption);
@@ -103,7 +103,7 @@ int RunProjectCommand(std::span<const std::string> args, std::istream& in, std::
       return kExitOk;
     }
     CheckOperands(command, arguments.Operands());
-    RunWithProject(command, arguments, in, out, gui_program_path);
+    RunWithProject(command, arguments, in, out, files.places);
     return kExitOk;
   } catch (const UsageError& error) {
     err << "quorvexc: " << error.what() << " (see quorvexc " << command.help->name << " --help)\n";

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/program_files.h"
+
 namespace quorvex {
 
 // True for the name of a project command: new, show, set, protect, unprotect
@@ -13,13 +15,13 @@ namespace quorvex {
 bool IsProjectCommand(std::string_view name);
 
 // Runs "quorvexc COMMAND ..." for a project command, given the words from the
-// command's name on; returns the exit status. `gui_program_path` is the path
-// of the GUI program, beside which the defaults file of new projects lies.
+// command's name on; returns the exit status. `files` are the GUI program's,
+// whose defaults files new projects start from.
 // The command works in a working directory of its own, removed afterwards,
 // and puts the signature set in force before back when it ends.
 // REQUIRES: IsProjectCommand(args.front()).
 int RunProjectCommand(std::span<const std::string> args, std::istream& in, std::ostream& out,
-                      std::ostream& err, const std::string& gui_program_path);
+                      std::ostream& err, const ProgramFiles& files);
 
 // One line per project command, "  NAME  what it does", for quorvexc --help.
 void WriteProjectCommandList(std::ostream& out);

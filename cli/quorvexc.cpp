@@ -40,7 +40,7 @@ void WriteUsage(std::ostream& stream) {
 }  // namespace
 
 int RunQuorvexc(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                std::ostream& err, const std::string& gui_program_path) {
+                std::ostream& err, const ProgramFiles& files) {
   if (args.empty()) {
     WriteUsage(err);
     return kExitUsage;
@@ -55,8 +55,8 @@ int RunQuorvexc(const std::vector<std::string>& args, std::istream& in, std::ost
     return kExitOk;
   }
   if (first == "zip") return RunZip(std::span(args).subspan(1), in, out, err);
-  if (first == "compile") return RunCompileCommand(args, in, out, err, gui_program_path);
-  if (IsProjectCommand(first)) return RunProjectCommand(args, in, out, err, gui_program_path);
+  if (first == "compile") return RunCompileCommand(args, in, out, err, files);
+  if (IsProjectCommand(first)) return RunProjectCommand(args, in, out, err, files);
   if (first.starts_with("-")) {
     err << "quorvexc: unknown option '" << first << "' (see quorvexc --help)\n";
   } else {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/program_files.h"
+
 namespace quorvex {
 
 // Exit statuses of quorvexc.
@@ -14,10 +16,11 @@ inline constexpr int kExitUsage = 2;    // the command line was wrong
 
 // Runs quorvexc with the words after the program name, reading standard input
 // from `in` (data for "zip add-stream", passwords) and writing its output and
-// errors to the given streams; returns the exit status. `gui_program_path` is
-// the path of the GUI program, beside which the defaults file of new projects
-// lies (GuiProgramPath() for the installed programs).
+// errors to the given streams; returns the exit status. `files` are those of
+// the GUI program, whose support archive and defaults files quorvexc uses
+// (FindProgramFiles(GuiProgramPath(...), ...) for the programs as built or
+// installed).
 int RunQuorvexc(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                std::ostream& err, const std::string& gui_program_path);
+                std::ostream& err, const ProgramFiles& files);
 
 }  // namespace quorvex

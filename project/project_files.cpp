@@ -81,14 +81,16 @@ struct ProjectFiles::Loaded {
 };
 
 ProjectFiles::ProjectFiles(ProjectModel& model, TZipWriter& zip, ProjectPort& port,
-                           std::string work_dir, std::string program_path)
+                           std::string work_dir, ProgramPlaces places)
     : model_(model),
       zip_(zip),
       port_(port),
       work_dir_(std::move(work_dir)),
-      program_path_(std::move(program_path)) {}
+      places_(std::move(places)) {}
 
-std::string ProjectFiles::DefaultsFile() const { return WithExtension(program_path_, ".def"); }
+std::string ProjectFiles::DefaultsFile() const {
+  return FileExists(places_.defaults) ? places_.defaults : places_.shipped_defaults;
+}
 
 bool ProjectFiles::SettleUnsavedChanges() {
   if (!model_.ProjectModified) return true;
@@ -106,7 +108,9 @@ bool ProjectFiles::SettleUnsavedChanges() {
 }
 
 DamagedProjectError ProjectFiles::Damaged(const char* entry, std::string_view what) const {
-  const char* kind = zip_.ZipName() == DefaultsFile() ? "defaults file" : "project file";
+  const bool defaults =
+      zip_.ZipName() == places_.defaults || zip_.ZipName() == places_.shipped_defaults;
+  const char* kind = defaults ? "defaults file" : "project file";
   return DamagedProjectError("The " + std::string(kind) + " " + zip_.ZipName() +
                              " is damaged: its entry \"" + entry + "\" " + std::string(what));
 }
@@ -207,16 +211,16 @@ std::unique_ptr<ProjectFiles::Loaded> ProjectFiles::Load(const std::string& path
 }
 
 std::unique_ptr<ProjectFiles::Loaded> ProjectFiles::LoadDefaults() {
-  if (!FileExists(DefaultsFile())) return nullptr;
+  const std::string defaults = DefaultsFile();
+  if (!FileExists(defaults)) return nullptr;
   try {
-    return Load(DefaultsFile());
+    return Load(defaults);
   } catch (const FileError&) {
     throw;  // names the file
   } catch (const DamagedProjectError&) {
     throw;  // names the file
   } catch (const std::exception& error) {
-    throw std::runtime_error("Cannot read the defaults file " + DefaultsFile() + ": " +
-                             error.what());
+    throw std::runtime_error("Cannot read the defaults file " + defaults + ": " + error.what());
   }
 }
 
@@ -325,7 +329,7 @@ void ProjectFiles::SaveAs() {
       .title = "Save Project As...",
       .filter = kProjectFilter,
       .default_extension = "qvx",
-      .initial_directory = DirectoryOf(program_path_),
+      .initial_directory = places_.save_directory,
       .file_name = model_.ProjectFileName,
       .must_exist = false,
   });
@@ -378,7 +382,9 @@ void ProjectFiles::StartNew(Loaded* defaults) {
 
 void ProjectFiles::SaveAsDefault(const PreferenceValues& controls) {
   SetArchiveSignatures(ProjectSignatures);
-  zip_.SetZipName(DefaultsFile());
+  const std::string directory = DirectoryOf(places_.defaults);
+  if (!directory.empty()) MakeDirectories(directory);
+  zip_.SetZipName(places_.defaults);
   zip_.NewArchivePermissions = kOwnerOnly;
   scratch_.Clear();
   model_.Fields = ProjectFields{};

@@ -38,6 +38,21 @@ class DamagedProjectError : public std::runtime_error {
 inline constexpr const char* kDefaultAnimationFile = "default.avi";
 inline constexpr const char* kDefaultLicenceFile = "defaultlic";
 
+// What the project operations use outside the project; where these lie
+// depends on where the program lies (app/program_files.h).
+struct ProgramPlaces {
+  // The defaults file that Save As Default writes (its directory is created
+  // when missing); new projects start from it when it exists.
+  std::string defaults;
+  // The defaults file that new projects start from while `defaults` does not
+  // exist: the program's own (the same path as `defaults` in a build tree).
+  std::string shipped_defaults;
+  // The folder Save As starts in; "" leaves it to the dialog.
+  std::string save_directory;
+
+  bool operator==(const ProgramPlaces&) const = default;
+};
+
 // Project files and the defaults file: Open, Save, Save As, New and Save As
 // Default on the model, through the archive writer, asking the user through
 // the port. Project files and the defaults file are created readable and
@@ -46,12 +61,10 @@ inline constexpr const char* kDefaultLicenceFile = "defaultlic";
 // exceptions after the steps before them are done. User-interface thread only.
 class ProjectFiles {
  public:
-  // `work_dir` is this run's working directory, ending with "/";
-  // `program_path` the path of the program, beside which the defaults file
-  // lies (its path with ".def" for its extension).
+  // `work_dir` is this run's working directory, ending with "/".
   // REQUIRES: the arguments outlive this object.
   ProjectFiles(ProjectModel& model, TZipWriter& zip, ProjectPort& port, std::string work_dir,
-               std::string program_path);
+               ProgramPlaces places);
 
   // Opens the project file `path`; an empty or missing path starts a new
   // project. Every entry is read and checked (CRC and size) before anything
@@ -69,7 +82,11 @@ class ProjectFiles {
   // the defaults of new projects.
   void SaveAsDefault(const PreferenceValues& controls);
 
+  // The defaults file that new projects start from now: the one Save As
+  // Default writes when it exists, else the shipped one (which may not exist
+  // either).
   std::string DefaultsFile() const;
+  const ProgramPlaces& Places() const { return places_; }
   const std::string& WorkDir() const { return work_dir_; }
 
  private:
@@ -112,7 +129,7 @@ class ProjectFiles {
   TZipWriter& zip_;
   ProjectPort& port_;
   std::string work_dir_;
-  std::string program_path_;
+  ProgramPlaces places_;
   MemoryStream scratch_;
 };
 

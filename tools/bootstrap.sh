@@ -22,6 +22,11 @@ PACKAGES="
   qt6-base-dev
   chromium
   fonts-dejavu-core
+  dpkg-dev
+  fakeroot
+  file
+  desktop-file-utils
+  shared-mime-info
 "
 
 # The browser tests run on Node.js with npm. A machine that has them from

@@ -5,6 +5,6 @@ set -eu
 cd "$(dirname "$0")/.."
 tools/bootstrap.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_WERROR=ON
 cmake --build build -j "$(nproc)"
 examples/build_example.sh

@@ -116,6 +116,7 @@ class RecordingPort : public MainPort {
   std::vector<FileDialogOptions> dialogs;
   std::vector<MessageAnswer> answers;  // answers to Ask, in order
   std::optional<std::string> preview;
+  std::optional<std::string> help_file;  // what SetHelpFile was given
   bool compile_disabled = false;
   int screen_ppi = 96;
   WindowPlacement placement;
@@ -165,6 +166,7 @@ class RecordingPort : public MainPort {
     calls.push_back("ShowError");
     errors.emplace_back(message);
   }
+  void SetHelpFile(const std::string& path) override { help_file = path; }
   int ScreenPixelsPerInch() override { return screen_ppi; }
   void RestoreWindowPosition(const StoredPlacement& stored) override {
     calls.push_back("RestoreWindowPosition");

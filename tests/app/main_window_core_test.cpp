@@ -12,6 +12,7 @@
 
 #include "app/ini_file.h"
 #include "app/placement_file.h"
+#include "app/program_files.h"
 #include "archive/zip_writer.h"
 #include "platform/file_system.h"
 #include "project/project_files.h"
@@ -51,7 +52,9 @@ class MainWindowCoreTest : public ::testing::Test {
   std::unique_ptr<MainWindowCore> MakeCore(RecordingPort& port,
                                            std::vector<std::string> arguments = {}) {
     return std::make_unique<MainWindowCore>(
-        port, RunFiles{.program_path = Program(), .placement_path = PlacementPath()},
+        port,
+        RunFiles{.program = FindProgramFiles(Program(), (dir_ / "config/quorvex").string() + "/"),
+                 .placement_path = PlacementPath()},
         std::move(arguments));
   }
 
@@ -61,7 +64,8 @@ class MainWindowCoreTest : public ::testing::Test {
     ProjectModel model;
     TZipWriter zip;
     RecordingPort port;
-    ProjectFiles files(model, zip, port, (dir_ / "maker").string() + "/", Program());
+    ProjectFiles files(model, zip, port, (dir_ / "maker").string() + "/",
+                       FindProgramFiles(Program(), "/nonexistent/config/quorvex/").places);
     model.Fields.title = title;
     files.Save(ProjectPath(name));
     return ProjectPath(name);
@@ -102,6 +106,39 @@ TEST_F(MainWindowCoreTest, StartsUpWithAPrivateWorkDirAndRemovesItWithEverything
   EXPECT_TRUE(work_dir_there_at_release) << "the preview is released first";
   EXPECT_FALSE(std::filesystem::exists(work_dir));
   EXPECT_TRUE(std::filesystem::is_empty(dir_ / "tmp"));
+}
+
+TEST_F(MainWindowCoreTest, TheHelpButtonOpensTheManualBesideTheProgramWhenThereIsOne) {
+  {
+    RecordingPort port;
+    ASSERT_TRUE(MakeCore(port)->Create());
+    EXPECT_EQ(port.help_file, std::nullopt);
+  }
+  WriteText((dir_ / "bin/Manual.html").string(), "<p>manual</p>");
+  RecordingPort port;
+  ASSERT_TRUE(MakeCore(port)->Create());
+  EXPECT_EQ(port.help_file, (dir_ / "bin/Manual.html").string());
+}
+
+// <prefix>/bin/quorvex with its support archive and manual in the installed
+// data directory, and none beside it.
+TEST_F(MainWindowCoreTest, InstalledProgramTakesItsSupportArchiveAndManualFromItsDataDirectory) {
+  const std::string program = (dir_ / "usr/bin/quorvex").string();
+  const std::string data = InstalledDataDirectory(DirectoryOf(program));
+  std::filesystem::create_directories(data);
+  testing::WriteSupportArchive(data + "quorvex.dll", testing::SupportEntries());
+  WriteText(data + "Manual.html", "<p>manual</p>");
+  RecordingPort port;
+  MainWindowCore core(
+      port,
+      RunFiles{.program = FindProgramFiles(program, (dir_ / "config").string() + "/"),
+               .placement_path = PlacementPath()},
+      {});
+  ASSERT_TRUE(core.Create());
+  EXPECT_TRUE(port.messages.empty()) << port.messages.front();
+  EXPECT_EQ(port.pictures.size(), 4u);
+  EXPECT_EQ(port.help_file, data + "Manual.html");
+  EXPECT_TRUE(FileExists(core.State().WorkDir() + "[@@]header"));
 }
 
 TEST_F(MainWindowCoreTest, TwoRunsAtOnceGetTheirOwnWorkDirs) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_files.h"
 #include "archive/signatures.h"
 #include "archive/zip_writer.h"
 #include "cli/quorvexc.h"
@@ -27,11 +28,17 @@ struct Result {
 // project.
 inline constexpr const char* kNoGuiProgram = "/nonexistent/quorvex";
 
+// The files of the GUI program at `gui_program_path`, found as quorvexc finds
+// them; a user configuration directory that does not exist.
+inline ProgramFiles GuiProgramFiles(const std::string& gui_program_path) {
+  return FindProgramFiles(gui_program_path, "/nonexistent/config/quorvex/");
+}
+
 inline Result Quorvexc(const std::vector<std::string>& args, const std::string& input = "",
                        const std::string& gui_program_path = kNoGuiProgram) {
   std::istringstream in(input);
   std::ostringstream out, err;
-  const int status = RunQuorvexc(args, in, out, err, gui_program_path);
+  const int status = RunQuorvexc(args, in, out, err, GuiProgramFiles(gui_program_path));
   return {status, out.str(), err.str()};
 }
 

@@ -67,7 +67,7 @@ class CurrentDirectoryOverride {
 class ProjectSession {
  public:
   explicit ProjectSession(const std::string& gui_program_path)
-      : files_(model_, zip_, port_, work_dir_.Path(), gui_program_path) {}
+      : files_(model_, zip_, port_, work_dir_.Path(), GuiProgramFiles(gui_program_path).places) {}
 
   ProjectModel& Model() { return model_; }
   ProjectFiles& Files() { return files_; }

@@ -206,7 +206,8 @@ TEST_F(QuorvexcZipReadTest, CatPassesALargeEntryOnInBlocks) {
   std::ostream out(&recorder);
   std::istringstream in;
   std::ostringstream err;
-  EXPECT_EQ(RunQuorvexc({"zip", "cat", archive, "big.bin"}, in, out, err, testing::kNoGuiProgram),
+  EXPECT_EQ(RunQuorvexc({"zip", "cat", archive, "big.bin"}, in, out, err,
+                        testing::GuiProgramFiles(testing::kNoGuiProgram)),
             kExitOk)
       << err.str();
   EXPECT_TRUE(recorder.data == data) << recorder.data.size() << " bytes";

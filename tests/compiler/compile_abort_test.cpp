@@ -168,7 +168,7 @@ TEST_F(CompileAbortTest, FileLabelShowsEntriesAndSiteFilesButNoWorkingFiles) {
   {
     testing::ScriptedPort project_port;
     TZipWriter writer;
-    ProjectFiles files(model_, writer, project_port, WorkDir(), Path("bin/quorvex"));
+    ProjectFiles files(model_, writer, project_port, WorkDir(), ProgramPlaces{});  // no defaults
     files.Save(Path("p.qvx"));
   }
   ASSERT_TRUE(compiler_.CompileBtnClick().has_value());

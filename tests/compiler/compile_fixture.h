@@ -158,7 +158,7 @@ class CompileTest : public ::testing::Test {
     ScriptedPort project_port;
     TZipWriter writer;
     writer.PackLevel = level;
-    ProjectFiles files(saved, writer, project_port, WorkDir(), Path("bin/quorvex"));
+    ProjectFiles files(saved, writer, project_port, WorkDir(), ProgramPlaces{});  // no defaults
     files.Save(path);
   }
 

@@ -10,6 +10,7 @@
 
 #include "archive/signatures.h"
 #include "archive/zip_errors.h"
+#include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "project/setting_keys.h"
 #include "tests/support/file_bytes.h"
@@ -135,12 +136,18 @@ class ProjectFilesTest : public ::testing::Test {
     return PathOf(name);
   }
 
+  // The defaults file lies beside the program, as in a build tree.
+  ProgramPlaces Places() const {
+    return {.defaults = PathOf("bin/quorvex.def"),
+            .shipped_defaults = PathOf("bin/quorvex.def"),
+            .save_directory = PathOf("bin") + "/"};
+  }
+
   TempDir dir_;
   ProjectModel model_;
   TZipWriter zip_;
   ScriptedPort port_;
-  ProjectFiles files_{model_, zip_, port_, (dir_ / "work").string() + "/",
-                      (dir_ / "bin/quorvex").string()};
+  ProjectFiles files_{model_, zip_, port_, (dir_ / "work").string() + "/", Places()};
 };
 
 TEST_F(ProjectFilesTest, SaveWritesTheEntriesInOrderOwnerOnly) {
@@ -163,7 +170,7 @@ TEST_F(ProjectFilesTest, OpenThenSaveKeepsEverything) {
   const std::string path = SaveFullProject("p.qvx");
   const auto before = Entries(path);
   ProjectModel other;
-  ProjectFiles reopen(other, zip_, port_, PathOf("work") + "/", PathOf("bin/quorvex"));
+  ProjectFiles reopen(other, zip_, port_, PathOf("work") + "/", Places());
   reopen.Open(path);
   EXPECT_EQ(other.Fields.title, "My Site");
   EXPECT_EQ(other.PreviewFile, PathOf("work/def.avi"));
@@ -233,7 +240,7 @@ TEST_F(ProjectFilesTest, YesAtTheQuestionSavesFirst) {
   port_.answers = {MessageAnswer::kYes};
   files_.New();
   ProjectModel check;
-  ProjectFiles reader(check, zip_, port_, PathOf("work") + "/", PathOf("bin/quorvex"));
+  ProjectFiles reader(check, zip_, port_, PathOf("work") + "/", Places());
   reader.Open(path);
   EXPECT_EQ(check.Fields.title, "Edited");
 }
@@ -285,6 +292,62 @@ TEST_F(ProjectFilesTest, SaveAsDefaultThenNewLoadsTheDefaults) {
   EXPECT_EQ(model_.PreviewFile, PathOf("work/def.avi"));
   EXPECT_TRUE(model_.PagePasswords.Empty());
   EXPECT_FALSE(model_.ProjectModified);
+}
+
+// As installed: the program's shipped defaults in share/quorvex/ and the
+// user's own in a configuration directory that does not exist yet.
+TEST_F(ProjectFilesTest, SaveAsDefaultWritesTheUsersOwnFileWhichThenReplacesTheShippedOne) {
+  const std::string shipped = PathOf("share/quorvex/quorvex.def");
+  const std::string own = PathOf("config/quorvex/quorvex.def");
+  std::filesystem::create_directories(dir_ / "share/quorvex");
+  auto save_as_default = [&](ProjectFiles& files, ProjectModel& model, bool allow_print) {
+    model.BeginPreferences();
+    PreferenceValues controls = PreferenceValues::FromSettings(model.PrefsList);
+    controls.AllowPrint = allow_print;
+    files.SaveAsDefault(controls);
+    model.DiscardPreferences();
+  };
+  {
+    ProjectModel maker_model;
+    ProjectFiles maker(maker_model, zip_, port_, PathOf("work") + "/",
+                       {.defaults = shipped, .shipped_defaults = shipped, .save_directory = ""});
+    maker.New();
+    save_as_default(maker, maker_model, false);
+  }
+  const std::vector<uint8_t> shipped_bytes = ReadFileBytes(shipped);
+
+  ProjectFiles installed(model_, zip_, port_, PathOf("work") + "/",
+                         {.defaults = own, .shipped_defaults = shipped, .save_directory = ""});
+  EXPECT_EQ(installed.DefaultsFile(), shipped);
+  installed.New();
+  EXPECT_EQ(model_.PrefsList.Value(kAllowPrint), "0") << "new projects start from the shipped";
+
+  save_as_default(installed, model_, true);
+  EXPECT_EQ(StatPath(own)->mode, 0600u);
+  EXPECT_EQ(ReadFileBytes(shipped), shipped_bytes) << "the shipped defaults stay as they were";
+  EXPECT_EQ(installed.DefaultsFile(), own);
+  installed.New();
+  EXPECT_EQ(model_.PrefsList.Value(kAllowPrint), "1") << "new projects start from the user's";
+
+  installed.SaveAs();  // the dialog is cancelled
+  ASSERT_EQ(port_.dialogs.size(), 1u);
+  EXPECT_EQ(port_.dialogs[0].initial_directory, "") << "not the programs' directory";
+}
+
+TEST_F(ProjectFilesTest, SaveAsDefaultNamesADirectoryItCannotCreate) {
+  WriteText("config", "a file where the directory should be");
+  ProjectFiles files(model_, zip_, port_, PathOf("work") + "/",
+                     {.defaults = PathOf("config/quorvex/quorvex.def"),
+                      .shipped_defaults = PathOf("bin/quorvex.def"),
+                      .save_directory = ""});
+  files.New();
+  model_.BeginPreferences();
+  try {
+    files.SaveAsDefault(PreferenceValues::FromSettings(model_.PrefsList));
+    ADD_FAILURE() << "the defaults were saved";
+  } catch (const FileError& error) {
+    EXPECT_NE(std::string(error.what()).find(PathOf("config")), std::string::npos) << error.what();
+  }
 }
 
 TEST_F(ProjectFilesTest, InstallerKeysSurviveThePreferencesAndASave) {
@@ -445,7 +508,7 @@ TEST_F(ProjectFilesTest, SaveThroughALinkedProjectFile) {
   EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link survives";
   EXPECT_EQ(std::filesystem::read_symlink(link), "real/p.qvx");
   ProjectModel check;
-  ProjectFiles reader(check, zip_, port_, PathOf("work") + "/", PathOf("bin/quorvex"));
+  ProjectFiles reader(check, zip_, port_, PathOf("work") + "/", Places());
   reader.Open(target);
   EXPECT_EQ(check.Fields.title, "Saved through the link");
   EXPECT_EQ(check.PagePasswords.Text(), "page secret\r\n");

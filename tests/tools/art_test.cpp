@@ -212,6 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"Icon16", "icon-16.png", {16, 16}, 0},
                       PictureCase{"Icon32", "icon-32.png", {32, 32}, 0},
                       PictureCase{"Icon48", "icon-48.png", {48, 48}, 0},
+                      PictureCase{"Icon64", "icon-64.png", {64, 64}, 0},
+                      PictureCase{"Icon128", "icon-128.png", {128, 128}, 0},
                       PictureCase{"Icon256", "icon-256.png", {256, 256}, 0},
                       PictureCase{"Wallpaper", "wallpaper.png", {64, 64}, 0},
                       PictureCase{"Hint", "hint.png", {271, 167}, 0},

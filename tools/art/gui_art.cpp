@@ -24,7 +24,8 @@ std::vector<NamedPicture> DrawGuiArt() {
   art.push_back({QStringLiteral("glyph-program.png"), DrawChooserGlyph(ChooserGlyph::kProgram)});
   art.push_back({QStringLiteral("splash.png"), DrawSplash()});
   art.push_back({QStringLiteral("logo.png"), DrawLogo()});
-  for (int size : {16, 32, 48, 256})
+  // 64 and 128 for desktops that show the installed icon at those sizes.
+  for (int size : {16, 32, 48, 64, 128, 256})
     art.push_back({QStringLiteral("icon-%1.png").arg(size), DrawAppIcon(size)});
   art.push_back({QStringLiteral("default-icon.png"), DrawDefaultProjectIcon()});
   return art;
