@@ -62,7 +62,9 @@ StartCommand ClassifyArguments(const std::vector<std::string>& arguments) {
     return HasProjectExtension(arguments[0]) ? StartCommand::kOpenProject : StartCommand::kNothing;
   }
   const std::string& first = arguments[0];
-  return AsciiEqualIgnoreCase(first, "/COMPILE") || AsciiEqualIgnoreCase(first, "-C")
+  // "-COMPILE" is the switch in the form of this system's other programs.
+  return AsciiEqualIgnoreCase(first, "/COMPILE") || AsciiEqualIgnoreCase(first, "-COMPILE") ||
+                 AsciiEqualIgnoreCase(first, "-C")
              ? StartCommand::kBatch
              : StartCommand::kNothing;
 }

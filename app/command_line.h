@@ -26,7 +26,7 @@ std::string LongPathForm(const std::string& path);
 enum class StartCommand {
   kReopenLast,   // no arguments: reopen the last project or start a new one
   kOpenProject,  // one argument with the project extension: open it
-  kBatch,        // "/COMPILE" or "-C" in any letter case, then more: compile each
+  kBatch,        // "/COMPILE", "-COMPILE" or "-C" in any letter case, then more: compile each
   kNothing,      // anything else: keep the empty state of creation
 };
 StartCommand ClassifyArguments(const std::vector<std::string>& arguments);

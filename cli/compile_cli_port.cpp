@@ -28,21 +28,6 @@ std::string Tail(std::string_view text, size_t width) {
 
 }  // namespace
 
-std::string OnOneLine(std::string_view text) {
-  std::string line;
-  bool in_break = false;
-  for (const char c : text) {
-    if (c == '\r' || c == '\n') {
-      if (!in_break) line += ' ';
-      in_break = true;
-      continue;
-    }
-    in_break = false;
-    line += c;
-  }
-  return line;
-}
-
 CliCompilePort::CliCompilePort(bool overwrite, std::ostream* terminal, std::ostream* warnings)
     : overwrite_(overwrite), terminal_(terminal), warnings_(warnings) {}
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "compiler/compile_port.h"
+#include "project/text_lines.h"
 
 namespace quorvex {
 
@@ -53,8 +54,5 @@ class CliCompilePort final : public CompilePort {
   bool drawn_ = false;
   bool interrupt_passed_on_ = false;
 };
-
-// `text` on one line: each run of line breaks becomes one blank.
-std::string OnOneLine(std::string_view text);
 
 }  // namespace quorvex

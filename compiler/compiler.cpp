@@ -183,8 +183,8 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
         .title = "Select Your Compiled Web Executable",
         .filter = kOutputFilter,
         .default_extension = "exe",
-        .initial_directory = "",
-        .file_name = "",
+        .initial_directory = std::nullopt,
+        .file_name = std::nullopt,
         .must_exist = false,
     });
     if (!chosen) return std::nullopt;

@@ -56,4 +56,6 @@ once, in one browser; stop the program with Ctrl-C):
 
 The club routes page is protected; its password is: $page_password
 The project is $project; "$quorvexc show $project" shows it.
+Open it in the desktop program (the window needs a display):
+  $build_dir/bin/quorvex $project
 MESSAGE

@@ -342,8 +342,8 @@ void ProjectFiles::OpenButton() {
       .title = "Open A Project File",
       .filter = kProjectFilter,
       .default_extension = "qvx",
-      .initial_directory = "",
-      .file_name = "",
+      .initial_directory = std::nullopt,
+      .file_name = std::nullopt,
       .must_exist = true,
   });
   if (path) Open(*path);

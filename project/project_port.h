@@ -8,15 +8,17 @@
 
 namespace quorvex {
 
-// A file chooser's settings: its title, its filter ("Name|*.ext|..."), the
-// extension added to a name typed without one, where it starts, the name it
-// proposes, and whether only existing files may be chosen.
+// A file chooser's settings for one use: its title and filter ("Name|*.ext|..."),
+// always set, and what the use sets besides: the extension added to a name
+// typed without one, where it starts, the name it proposes. What a use leaves
+// unset (none) carries over from the previous use of the same dialog. Only
+// existing files may be chosen when `must_exist` is set.
 struct FileDialogOptions {
   std::string title;
   std::string filter;
-  std::string default_extension;
-  std::string initial_directory;
-  std::string file_name;
+  std::optional<std::string> default_extension;
+  std::optional<std::string> initial_directory;
+  std::optional<std::string> file_name;
   bool must_exist = false;
 };
 

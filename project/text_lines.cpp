@@ -27,4 +27,19 @@ std::string SerializeLines(const std::vector<std::string>& lines) {
   return bytes;
 }
 
+std::string OnOneLine(std::string_view text) {
+  std::string line;
+  bool in_break = false;
+  for (const char c : text) {
+    if (c == '\r' || c == '\n') {
+      if (!in_break) line += ' ';
+      in_break = true;
+      continue;
+    }
+    in_break = false;
+    line += c;
+  }
+  return line;
+}
+
 }  // namespace quorvex

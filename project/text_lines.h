@@ -17,4 +17,8 @@ std::vector<std::string> ParseLines(std::string_view bytes);
 // Every line followed by CR LF; no lines give no bytes.
 std::string SerializeLines(const std::vector<std::string>& lines);
 
+// `text` on one line, for a message on a terminal: each run of CR and LF
+// becomes one blank.
+std::string OnOneLine(std::string_view text);
+
 }  // namespace quorvex

@@ -22,6 +22,10 @@ PACKAGES="
   qt6-base-dev
   chromium
   fonts-dejavu-core
+  xvfb
+  xdotool
+  x11-utils
+  imagemagick
   dpkg-dev
   fakeroot
   file

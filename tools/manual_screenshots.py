@@ -21,8 +21,6 @@ Usage: tools/manual_screenshots.py BIN_DIR OUT_DIR
   OUT_DIR  where the PNG files go (created when missing)
 Needs Xvfb, xdotool, xwininfo and ImageMagick (import, convert).
 """
-import ctypes
-import ctypes.util
 import os
 import shutil
 import subprocess
@@ -30,10 +28,11 @@ import sys
 import tempfile
 import time
 
+from x11_session import Session
+
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXAMPLE_SITE = os.path.join(SOURCE_DIR, "examples", "site")
 
-SCREEN = (1024, 768)
 DESKTOP = (0xE8, 0xE8, 0xE8)  # light grey around the window's shape
 BOX_FRAME = "#5a5a5a"  # the line drawn around a dialog in a shot
 WINDOW_SIZE = (602, 400)
@@ -68,123 +67,13 @@ COMPILE_SHOT_SHARE = 0.4
 SETTLE = 1.0
 
 
-class Desktop:
-    """A window of one colour that covers the screen, mapped first so that
-    every other window lies above it: what shows around the shaped window."""
-
-    def __init__(self, display, colour, size):
-        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        self.x11.XCreateSimpleWindow.restype = ctypes.c_ulong
-        self.x11.XCreateSimpleWindow.argtypes = [
-            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-            ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
-        self.x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self.display = self.x11.XOpenDisplay(display.encode())
-        if not self.display:
-            raise RuntimeError("cannot open display " + display)
-        pixel = (colour[0] << 16) | (colour[1] << 8) | colour[2]
-        window = self.x11.XCreateSimpleWindow(
-            self.display, self.x11.XDefaultRootWindow(self.display), 0, 0, size[0], size[1],
-            0, pixel, pixel)
-        self.x11.XMapWindow(self.display, window)
-        self.x11.XSync(self.display, 0)
-
-    def close(self):
-        self.x11.XCloseDisplay(self.display)
-
-
-class Session:
-    """A private X server with the desktop window, and the environment in
-    which the program runs: every directory it writes to lies in `home`."""
+class ManualSession(Session):
+    """The session with the shots of the manual."""
 
     def __init__(self, home):
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
-             "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as display:
-            number = display.readline().strip()
-        if not number:
-            self.xvfb.kill()
-            self.xvfb.wait()
-            raise RuntimeError("Xvfb did not start")
-        directories = {name: os.path.join(home, name)
-                       for name in ("config", "state", "runtime", "tmp")}
-        for path in directories.values():
-            os.makedirs(path, mode=0o700)
-        self.env = dict(os.environ, DISPLAY=":" + number, QT_QPA_PLATFORM="xcb", HOME=home,
-                        XDG_CONFIG_HOME=directories["config"],
-                        XDG_STATE_HOME=directories["state"],
-                        XDG_RUNTIME_DIR=directories["runtime"], TMPDIR=directories["tmp"])
-        self.env.pop("WAYLAND_DISPLAY", None)
+        super().__init__(home, DESKTOP)
         self.shots_taken = os.path.join(home, "screens")
         os.makedirs(self.shots_taken)
-        self.desktop = Desktop(self.env["DISPLAY"], DESKTOP, SCREEN)
-
-    def close(self):
-        self.desktop.close()
-        self.xvfb.terminate()
-        self.xvfb.wait()
-
-    def run(self, *command, check=True):
-        done = subprocess.run(list(command), env=self.env, capture_output=True, text=True)
-        if check and done.returncode != 0:
-            raise RuntimeError("%s failed: %s" % (" ".join(command), done.stderr.strip()))
-        return done.stdout
-
-    def windows(self, name):
-        return self.run("xdotool", "search", "--onlyvisible", "--name", name,
-                        check=False).split()
-
-    def find_window(self, name, size=None, timeout=30):
-        """The id of a visible window called `name` (of `size`, when given)."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            for window in self.windows(name):
-                if size is None or self.geometry(window)[2:] == size:
-                    return window
-            time.sleep(0.2)
-        raise RuntimeError("no window %r appeared" % name)
-
-    def wait_gone(self, window, timeout=10):
-        deadline = time.time() + timeout
-        while self.run("xwininfo", "-id", window, check=False).find("IsViewable") >= 0:
-            if time.time() > deadline:
-                raise RuntimeError("the window %s did not go" % window)
-            time.sleep(0.2)
-
-    def geometry(self, window):
-        """Left, top, width and height of a window on the screen."""
-        values = {}
-        for line in self.run("xwininfo", "-id", window).splitlines():
-            key, _, value = line.strip().partition(":")
-            values[key] = value.strip()
-        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
-                int(values["Width"]), int(values["Height"]))
-
-    def click(self, x, y):
-        self.run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
-        time.sleep(0.3)
-
-    def type(self, text):
-        self.run("xdotool", "type", "--delay", "15", text)
-
-    def close_with_key(self, window, keys):
-        """Sends `keys` to a box that they close, and waits until it has gone.
-        The release of the keys may not arrive when the box goes with their
-        press (xdotool then reports the box as missing, or the X server keeps
-        the keys down and repeats them into the next box): the keys are
-        released once more, and only the box's going counts."""
-        self.run("xdotool", "key", "--window", window, keys, check=False)
-        self.run("xdotool", "keyup", keys, check=False)
-        self.wait_gone(window)
 
     def rest_pointer(self):
         """Moves the pointer onto the desktop and waits for hints and
@@ -389,7 +278,7 @@ def main():
     # The name shows in the paths typed into the fields; short, they show whole.
     with tempfile.TemporaryDirectory(prefix="harbour-lane-") as home:
         site = make_site(home)
-        session = Session(home)
+        session = ManualSession(home)
         try:
             take_shots(session, quorvex, out_dir, home, site)
         finally:

@@ -98,6 +98,7 @@ TEST(ClassifyArgumentsTest, FollowsTheTableOfCommandLines) {
       {"compile switch and project", {"/COMPILE", "a.qvx"}, StartCommand::kBatch},
       {"lower case short switch", {"-c", "a.qvx"}, StartCommand::kBatch},
       {"mixed case switch", {"/Compile", "a.qvx", "b.qvx"}, StartCommand::kBatch},
+      {"dash form of the switch", {"-compile", "a.qvx"}, StartCommand::kBatch},
       {"switch with no project", {"/compile", "b.txt"}, StartCommand::kBatch},
       {"two projects without switch", {"a.qvx", "b.qvx"}, StartCommand::kNothing},
       {"switch not first", {"a.qvx", "/COMPILE"}, StartCommand::kNothing},

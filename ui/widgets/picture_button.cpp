@@ -6,6 +6,13 @@
 #include "ui/widgets/magenta_key.h"
 
 namespace quorvex::ui {
+namespace {
+
+// How much of its normal picture a disabled button without a disabled picture
+// shows.
+constexpr double kFadedOpacity = 0.45;
+
+}  // namespace
 
 PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent) {
   setFocusPolicy(Qt::NoFocus);
@@ -48,7 +55,9 @@ const QImage& PictureButton::PictureOf(Look look) const {
 
 void PictureButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.drawImage(0, 0, PictureOf(CurrentLook()));
+  const Look look = CurrentLook();
+  if (look == Look::kDisabled && disabled_.isNull()) painter.setOpacity(kFadedOpacity);
+  painter.drawImage(0, 0, PictureOf(look));
 }
 
 void PictureButton::enterEvent(QEnterEvent* event) {

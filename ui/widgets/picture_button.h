@@ -12,7 +12,8 @@ class PictureButton : public QAbstractButton {
  public:
   enum class Look { kNormal, kHot, kDown, kDisabled };
   explicit PictureButton(QWidget* parent = nullptr);
-  // `disabled` may be null: a disabled button then draws its normal picture.
+  // `disabled` may be null: a disabled button then draws its normal picture
+  // faded into what lies beneath it, so that it still looks unavailable.
   // Resizes the button to the normal picture.
   void SetPictures(const QImage& normal, const QImage& hot, const QImage& down,
                    const QImage& disabled = {});

@@ -2,6 +2,7 @@
 // magenta that it leaves out of both its drawing and its shape.
 #include "ui/widgets/picture_button.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -106,7 +107,7 @@ TEST_F(PictureButtonTest, MagentaIsNeitherDrawnNorClickable) {
   EXPECT_EQ(clicks.count(), 0);
 }
 
-TEST_F(PictureButtonTest, DisabledDrawsTheDisabledPictureOrElseTheNormalOne) {
+TEST_F(PictureButtonTest, DisabledDrawsTheDisabledPictureOrElseTheNormalOneFaded) {
   button_->setEnabled(false);
   QTest::mouseMove(&parent_, kPlace + kInside);
   EXPECT_EQ(button_->CurrentLook(), PictureButton::Look::kDisabled);
@@ -116,8 +117,19 @@ TEST_F(PictureButtonTest, DisabledDrawsTheDisabledPictureOrElseTheNormalOne) {
   QTest::mouseClick(&parent_, Qt::LeftButton, {}, kPlace + kInside);
   EXPECT_EQ(clicks.count(), 0);
 
+  // Without a disabled picture the normal one lies faded over the parent.
   button_->SetPictures(Picture(kNormal), Picture(kHot), Picture(kDown));
-  EXPECT_EQ(Shown(kInside), kNormal);
+  const QRgb faded = Shown(kInside);
+  const QRgb beneath = parent_.palette().color(QPalette::Window).rgb();
+  const auto between = [](int value, int a, int b) {
+    return std::min(a, b) <= value && value <= std::max(a, b);
+  };
+  EXPECT_TRUE(between(qRed(faded), qRed(kNormal), qRed(beneath)));
+  EXPECT_TRUE(between(qGreen(faded), qGreen(kNormal), qGreen(beneath)));
+  EXPECT_TRUE(between(qBlue(faded), qBlue(kNormal), qBlue(beneath)));
+  EXPECT_NE(faded, kNormal);
+  button_->setEnabled(true);
+  EXPECT_EQ(Shown(kInside), kHot);  // the pointer still rests on it
 }
 
 TEST(PictureButtonArtTest, DrawsTheProgramsButtons) {

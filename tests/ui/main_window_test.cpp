@@ -1,0 +1,292 @@
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "app/placement_file.h"
+#include "tests/ui/window_fixture.h"
+
+namespace quorvex::testing {
+namespace {
+
+using ui::Page;
+
+QImage ArtPicture(const char* name) { return QImage(QString(QUORVEX_ART_DIR "/") + name); }
+
+// Pictures compare by their pixels: the window holds copies.
+bool SamePicture(const QImage& a, const QImage& b) {
+  if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+  return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+class MainWindowTest : public WindowTest {
+ protected:
+  QStackedWidget* Pages() { return Find<QStackedWidget>("PagesCtrl"); }
+  ui::PageTransition* Transition() { return Find<ui::PageTransition>("Transition1"); }
+  bool Shown(const char* name) { return Find(name)->isVisible(); }
+  bool Enabled(const char* name) { return Find(name)->isEnabled(); }
+};
+
+TEST_F(MainWindowTest, StartsOnTheProjectPageWithItsTransition) {
+  ui::MainWindow& window = Start();
+  EXPECT_EQ(window.CurrentPage(), Page::kProject);
+  EXPECT_TRUE(window.TransitionRunning());
+  EXPECT_FALSE(Pages()->isVisible());
+  FinishTransition();
+  EXPECT_TRUE(Pages()->isVisible());
+  EXPECT_EQ(window.size(), QSize(602, 400));
+  EXPECT_EQ(Pages()->count(), 7);
+  const char* names[] = {"ProjectSheet",  "PrefsSheet",       "SetupPrefsSheet", "LinkBtnSheet",
+                         "PasswordSheet", "AddPasswordSheet", "CompileSheet"};
+  for (int tag = 0; tag < 7; ++tag) {
+    EXPECT_EQ(Pages()->widget(tag)->objectName(), names[tag]) << tag;
+  }
+}
+
+TEST_F(MainWindowTest, TransitionPicturesFollowThePagesTags) {
+  ui::MainWindow& window = Start();
+  FinishTransition();
+  const QImage project = ArtPicture("Project.bmp");
+  const QImage prefs = ArtPicture("Prefs.bmp");
+  const QImage pass = ArtPicture("Pass.bmp");
+  const QImage add_pass = ArtPicture("AddPass.bmp");
+  const QImage blank;
+  const struct {
+    Page target;
+    const QImage& leaving;
+    const QImage& showing;
+  } steps[] = {
+      {Page::kCompile, project, blank},     {Page::kProject, blank, project},
+      {Page::kPassword, project, pass},     {Page::kAddPassword, pass, add_pass},
+      {Page::kPassword, add_pass, pass},    {Page::kSetupPrefs, pass, pass},
+      {Page::kPrefs, project, prefs},       {Page::kLinkBtn, prefs, prefs},
+  };
+  for (const auto& step : steps) {
+    const int tag = static_cast<int>(step.target);
+    window.ShowPage(step.target);
+    EXPECT_TRUE(SamePicture(Transition()->Background(), step.leaving)) << tag;
+    EXPECT_TRUE(SamePicture(Transition()->Picture(), step.showing)) << tag;
+    EXPECT_FALSE(Pages()->isVisible()) << tag;
+    EXPECT_EQ(window.CurrentPage(), step.target);
+    FinishTransition();
+    EXPECT_TRUE(Pages()->isVisible()) << tag;
+  }
+}
+
+TEST_F(MainWindowTest, APageChangeDuringATransitionIsTheOneShownAtItsEnd) {
+  ui::MainWindow& window = Start();
+  FinishTransition();
+  window.ShowPage(Page::kPrefs);
+  window.ShowPage(Page::kCompile);
+  EXPECT_FALSE(Pages()->isVisible());
+  FinishTransition();
+  EXPECT_EQ(window.CurrentPage(), Page::kCompile);
+  EXPECT_TRUE(Pages()->isVisible());
+}
+
+TEST_F(MainWindowTest, BatchModeNeverHidesThePageControl) {
+  ui::MainWindow& window = Start();
+  FinishTransition();
+  window.Core().State().BatchMode = true;
+  for (const ui::PageRow& row : ui::kPageTable) {
+    window.ShowPage(row.page);
+    EXPECT_EQ(window.CurrentPage(), row.page) << row.name;
+    EXPECT_TRUE(Pages()->isVisible()) << row.name;
+    EXPECT_FALSE(window.TransitionRunning()) << row.name;
+  }
+}
+
+TEST_F(MainWindowTest, CommandsStopARunningTransition) {
+  const struct {
+    const char* name;
+    std::function<void(ScriptedQuestions&)> script;
+    void (ui::MainWindow::*command)();
+  } cases[] = {
+      {"minimise", [](ScriptedQuestions&) {}, &ui::MainWindow::Image2Click},
+      {"new", [](ScriptedQuestions&) {}, &ui::MainWindow::NewBtnClick},
+      {"open", [](ScriptedQuestions& q) { q.ExpectOpen(std::nullopt); },
+       &ui::MainWindow::OpenBtnClick},
+      // The compile stops at once on the missing web directory.
+      {"compile", [](ScriptedQuestions& q) { q.ExpectAsk(MessageAnswer::kOk); },
+       &ui::MainWindow::CompileBtnClick},
+      {"close", [](ScriptedQuestions&) {}, &ui::MainWindow::Image1Click},
+  };
+  for (const auto& c : cases) {
+    ui::MainWindow& window = Start();
+    FinishTransition();
+    window.ShowPage(Page::kPrefs);
+    ASSERT_TRUE(window.TransitionRunning()) << c.name;
+    c.script(questions_);
+    (window.*c.command)();
+    EXPECT_FALSE(window.TransitionRunning()) << c.name;
+    EXPECT_FALSE(Pages()->isHidden()) << c.name;
+    window_.reset();
+  }
+}
+
+TEST_F(MainWindowTest, ModesShowAndHideTheButtons) {
+  ui::MainWindow& window = Start();
+  FinishTransition();
+  EXPECT_TRUE(Shown("CompileBtn"));
+  EXPECT_FALSE(Shown("DisabledCompileBtn"));
+  EXPECT_TRUE(Shown("SaveBtn") && Shown("SaveAsBtn"));
+
+  window.PrefsBtnClick();
+  EXPECT_EQ(window.CurrentPage(), Page::kPrefs);
+  EXPECT_FALSE(Shown("CompileBtn"));
+  EXPECT_TRUE(Shown("DisabledCompileBtn"));
+  EXPECT_FALSE(Shown("SaveBtn") || Shown("SaveAsBtn"));
+  for (const char* name : {"OpenBtn", "NewBtn", "ExitBtn", "HelpBtn", "Image1", "Image2"}) {
+    EXPECT_TRUE(Enabled(name)) << name;
+  }
+
+  window.CancelBtnClick();
+  EXPECT_EQ(window.CurrentPage(), Page::kProject);
+  EXPECT_TRUE(Shown("CompileBtn"));
+  EXPECT_TRUE(Shown("SaveBtn") && Shown("SaveAsBtn"));
+  EXPECT_FALSE(window.Core().Model().ProjectModified);
+
+  // OK commits the working copies and marks the project modified.
+  window.PrefsBtnClick();
+  window.OKBtnClick();
+  EXPECT_TRUE(window.Core().Model().ProjectModified);
+  EXPECT_TRUE(Shown("CompileBtn"));
+}
+
+TEST_F(MainWindowTest, AMissingSupportArchiveDisablesCompilingForTheRun) {
+  std::filesystem::remove(At("bin/quorvex.dll"));
+  questions_.ExpectAsk(MessageAnswer::kOk);
+  ui::MainWindow& window = Start();
+  ASSERT_EQ(questions_.asked.size(), 1u);
+  EXPECT_EQ(questions_.asked[0].text, "Unable to compile as quorvex.dll is missing ");
+  EXPECT_FALSE(Shown("CompileBtn"));
+  EXPECT_TRUE(Shown("DisabledCompileBtn"));
+  window.PrefsBtnClick();
+  window.CancelBtnClick();
+  EXPECT_FALSE(Shown("CompileBtn"));
+  EXPECT_TRUE(Shown("DisabledCompileBtn"));
+}
+
+TEST_F(MainWindowTest, TypingATitleMarksTheProjectAndCloseAsks) {
+  ui::MainWindow& window = Start();
+  FinishTransition();
+  auto* title = Find<QLineEdit>("TitleEdit");
+  QTest::keyClicks(title, "Trips");
+  EXPECT_TRUE(window.Core().Model().ProjectModified);
+  EXPECT_EQ(window.Core().Model().Fields.title, "Trips");
+  EXPECT_EQ(Find<QLabel>("ProjectLbl")->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+  questions_.ExpectAsk(MessageAnswer::kNo);
+  EXPECT_TRUE(window.close());
+  ASSERT_EQ(questions_.asked.size(), 1u);
+  EXPECT_EQ(questions_.asked[0].text,
+            "Untitled\r\nhas changed and not been saved, Do you wish to save it now ?");
+  EXPECT_TRUE(std::filesystem::exists(Placement()));
+}
+
+TEST_F(MainWindowTest, ThePlacementFileKeepsThePosition) {
+  ui::MainWindow& first = Start();
+  FinishTransition();
+  first.move(40, 30);
+  EXPECT_TRUE(first.close());
+  const std::optional<StoredPlacement> stored = ReadPlacementFile(Placement());
+  ASSERT_TRUE(stored && stored->norm_pos);
+  EXPECT_EQ(*stored->norm_pos, (PlacementQuad{40, 30, 642, 430}));
+  window_.reset();
+
+  ui::MainWindow& second = Start();
+  EXPECT_EQ(second.pos(), QPoint(40, 30));
+}
+
+// A compile of a small site whose large file takes many blocks, so that the
+// Abort button can be clicked while it is added.
+class CompilePageTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    WriteFile("site/index.html", "<html><body>Home</body></html>");
+    std::string noise(4 << 20, '\0');
+    std::mt19937 random(7);
+    for (char& c : noise) c = static_cast<char>(random());
+    WriteFile("site/big.bin", noise);
+  }
+
+  ui::MainWindow& StartWithSite() {
+    ui::MainWindow& window = Start();
+    FinishTransition();
+    ProjectModel& model = window.Core().Model();
+    model.Fields = {At("site"), At("site/index.html"), "Trips", At("out/trips")};
+    std::filesystem::create_directories(At("out"));
+    window.ProjectChanged();
+    return window;
+  }
+
+  // Clicks Abort once, when the compile page shows the large file; records
+  // what the window looked like then.
+  void ClickAbortDuringTheLargeFile() {
+    auto* timer = new QTimer(window_.get());
+    QObject::connect(timer, &QTimer::timeout, [this, timer] {
+      if (!Find<QLabel>("FileLbl")->text().contains("big.bin")) return;
+      timer->stop();
+      during_.compile_page = window_->CurrentPage() == Page::kCompile;
+      during_.commands_enabled = Enabled("OpenBtn") || Enabled("NewBtn") || Enabled("SaveBtn") ||
+                                 Enabled("SaveAsBtn") || Enabled("ExitBtn") ||
+                                 Enabled("Image1") || Enabled("PrefsBtn");
+      during_.inert_compile_button = Shown("DisabledCompileBtn") && !Shown("CompileBtn");
+      Find<QAbstractButton>("Compile")->click();
+    });
+    timer->start(1);
+  }
+
+  struct {
+    bool compile_page = false;
+    bool commands_enabled = true;
+    bool inert_compile_button = false;
+  } during_;
+};
+
+TEST_F(CompilePageTest, AbortConfirmedStopsTheCompileAndLeavesNoOutput) {
+  ui::MainWindow& window = StartWithSite();
+  questions_.ExpectAbort(true);
+  questions_.ExpectError();
+  ClickAbortDuringTheLargeFile();
+  window.CompileBtnClick();
+
+  EXPECT_TRUE(during_.compile_page);
+  EXPECT_FALSE(during_.commands_enabled);
+  EXPECT_TRUE(during_.inert_compile_button);
+  ASSERT_EQ(questions_.asked.size(), 2u);
+  EXPECT_EQ(questions_.asked[0].text, "Abort the compilation ?");
+  EXPECT_EQ(questions_.asked[1].text, "User Aborted Operation");
+  EXPECT_FALSE(std::filesystem::exists(At("out/trips")));
+  EXPECT_EQ(window.CurrentPage(), Page::kProject);
+  for (const char* name : {"OpenBtn", "NewBtn", "SaveBtn", "ExitBtn", "Image1", "PrefsBtn"}) {
+    EXPECT_TRUE(Enabled(name)) << name;
+  }
+  EXPECT_TRUE(Shown("CompileBtn"));
+  EXPECT_EQ(Find<QLabel>("CompileDateLbl")->text(), "Unknown");
+}
+
+TEST_F(CompilePageTest, AbortCancelledLetsTheCompileFinish) {
+  ui::MainWindow& window = StartWithSite();
+  questions_.ExpectAbort(false);
+  questions_.ExpectAsk(MessageAnswer::kNo);  // test the compiled site?
+  ClickAbortDuringTheLargeFile();
+  window.CompileBtnClick();
+
+  ASSERT_EQ(questions_.asked.size(), 2u);
+  EXPECT_EQ(questions_.asked[1].text,
+            "Compilation completed successfully. Do you wish to test your web site?");
+  EXPECT_TRUE(std::filesystem::exists(At("out/trips")));
+  EXPECT_NE(Find<QLabel>("CompileDateLbl")->text(), "Unknown");
+  EXPECT_EQ(Find<QProgressBar>("TotalProgress")->value(), 100);
+  EXPECT_EQ(Find<QLabel>("ActionLbl")->text(), "");
+}
+
+}  // namespace
+}  // namespace quorvex::testing

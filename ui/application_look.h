@@ -1,0 +1,10 @@
+#pragma once
+
+namespace quorvex::ui {
+
+// The program's look: Qt's Fusion style and the desktop's sans-serif font at
+// 8 points, for every window that does not set its own.
+// REQUIRES: a QApplication exists.
+void UseProgramLook();
+
+}  // namespace quorvex::ui

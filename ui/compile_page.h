@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+#include <string_view>
+
+#include "ui/widgets/balloon_hint.h"
+#include "ui/widgets/path_label.h"
+
+namespace quorvex::ui {
+
+// The compile page: the step that runs, the file being added, the progress of
+// that file and of the current run, and the Abort button.
+class CompilePage final : public QWidget {
+  Q_OBJECT
+
+ public:
+  CompilePage(BalloonHint& hints, QWidget* parent);
+
+  void ShowAction(std::string_view text);
+  void ShowFile(std::string_view text);
+  void ShowFileProgress(int percent);
+  void ShowTotalProgress(int percent);
+
+  // The Abort button ("Compile").
+  QPushButton& AbortButton() { return *abort_btn_; }
+
+ private:
+  QLabel* action_lbl_ = nullptr;
+  PathLabel* file_lbl_ = nullptr;
+  QProgressBar* file_progress_ = nullptr;
+  QProgressBar* total_progress_ = nullptr;
+  QPushButton* abort_btn_ = nullptr;
+};
+
+}  // namespace quorvex::ui

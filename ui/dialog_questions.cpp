@@ -1,0 +1,155 @@
+#include "ui/dialog_questions.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <iostream>
+
+#include "project/text_lines.h"
+#include "ui/text.h"
+
+namespace quorvex::ui {
+namespace {
+
+QMessageBox::Icon IconOf(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::kWarning:
+      return QMessageBox::Warning;
+    case MessageKind::kError:
+      return QMessageBox::Critical;
+    case MessageKind::kInformation:
+      return QMessageBox::Information;
+    case MessageKind::kConfirmation:
+      return QMessageBox::Question;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ButtonsOf(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::kOk:
+      return QMessageBox::Ok;
+    case MessageButtons::kOkCancel:
+      return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::kYesNo:
+      return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::kYesNoCancel:
+      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+  }
+  return QMessageBox::Ok;
+}
+
+// A modal box over the active window; the button chosen, or NoButton when the
+// box was closed some other way.
+QMessageBox::StandardButton Show(QMessageBox::Icon icon, std::string_view caption,
+                                 std::string_view text, QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, ToQString(caption), ToQString(text), buttons,
+                  QApplication::activeWindow());
+  const int result = box.exec();
+  return box.clickedButton() ? box.standardButton(box.clickedButton())
+                             : static_cast<QMessageBox::StandardButton>(result);
+}
+
+// The answer that changes nothing for a box with `buttons`.
+MessageAnswer Refusal(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::kOk:
+      return MessageAnswer::kOk;
+    case MessageButtons::kYesNo:
+      return MessageAnswer::kNo;
+    case MessageButtons::kOkCancel:
+    case MessageButtons::kYesNoCancel:
+      return MessageAnswer::kCancel;
+  }
+  return MessageAnswer::kCancel;
+}
+
+void Tell(std::string_view text) { std::cerr << "quorvex: " << OnOneLine(text) << std::endl; }
+
+}  // namespace
+
+MessageAnswer DialogQuestions::Ask(MessageKind kind, std::string_view caption,
+                                   std::string_view text, MessageButtons buttons) {
+  switch (Show(IconOf(kind), caption, text, ButtonsOf(buttons))) {
+    case QMessageBox::Ok:
+      return MessageAnswer::kOk;
+    case QMessageBox::Yes:
+      return MessageAnswer::kYes;
+    case QMessageBox::No:
+      return MessageAnswer::kNo;
+    default:
+      return Refusal(buttons);
+  }
+}
+
+bool DialogQuestions::AskOverwrite(std::string_view text) {
+  return Show(QMessageBox::Warning, "Warning", text, QMessageBox::Yes | QMessageBox::Cancel) ==
+         QMessageBox::Yes;
+}
+
+bool DialogQuestions::AskAbort(std::string_view text) {
+  return Show(QMessageBox::Question, "Confirm", text, QMessageBox::Cancel | QMessageBox::Abort) ==
+         QMessageBox::Abort;
+}
+
+void DialogQuestions::ShowError(std::string_view message) {
+  Show(QMessageBox::Critical, QApplication::applicationName().toStdString(), message,
+       QMessageBox::Ok);
+}
+
+void DialogQuestions::ShowWarning(std::string_view text) {
+  Show(QMessageBox::Warning, "Warning", text, QMessageBox::Ok);
+}
+
+std::optional<std::string> DialogQuestions::ChooseOpenFile(const FileDialogOptions& options) {
+  return FileDialogs::Run(dialogs_.PrepareOpen(options));
+}
+
+std::optional<std::string> DialogQuestions::ChooseSaveFile(const FileDialogOptions& options) {
+  return FileDialogs::Run(dialogs_.PrepareSave(options));
+}
+
+std::optional<std::string> DialogQuestions::ChooseFolder(std::string_view prompt) {
+  const QString folder = QFileDialog::getExistingDirectory(
+      QApplication::activeWindow(), ToQString(prompt), QString(),
+      QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  if (folder.isEmpty()) return std::nullopt;
+  return FromQString(folder);
+}
+
+MessageAnswer UnattendedQuestions::Ask(MessageKind /*kind*/, std::string_view /*caption*/,
+                                       std::string_view text, MessageButtons buttons) {
+  Tell(text);
+  return Refusal(buttons);
+}
+
+bool UnattendedQuestions::AskOverwrite(std::string_view text) {
+  Tell(text);
+  return false;
+}
+
+bool UnattendedQuestions::AskAbort(std::string_view /*text*/) { return false; }
+
+void UnattendedQuestions::ShowError(std::string_view message) { Tell(message); }
+
+void UnattendedQuestions::ShowWarning(std::string_view text) {
+  for (const std::string& line : ParseLines(text)) {
+    if (!line.empty()) Tell(line);
+  }
+}
+
+std::optional<std::string> UnattendedQuestions::ChooseOpenFile(const FileDialogOptions& options) {
+  Tell(options.title + ": no file can be chosen without a user");
+  return std::nullopt;
+}
+
+std::optional<std::string> UnattendedQuestions::ChooseSaveFile(const FileDialogOptions& options) {
+  Tell(options.title + ": no file can be chosen without a user");
+  return std::nullopt;
+}
+
+std::optional<std::string> UnattendedQuestions::ChooseFolder(std::string_view /*prompt*/) {
+  return std::nullopt;
+}
+
+}  // namespace quorvex::ui

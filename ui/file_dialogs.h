@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "project/project_port.h"
+
+namespace quorvex::ui {
+
+// The one open dialog and the one save dialog of the main window. Each use
+// sets its title and filter and whatever else its options give; what a use
+// leaves unset (the default extension, the starting folder, the file name)
+// and the filter entry the user chose last carry over from the previous use
+// of the same dialog. Both can be resized; the open dialog accepts only
+// existing files when asked to, and the save dialog never asks before an
+// existing file is chosen.
+class FileDialogs {
+ public:
+  explicit FileDialogs(QWidget* parent = nullptr);
+
+  // Applies `options` to the dialog and returns it, ready to show.
+  QFileDialog& PrepareOpen(const FileDialogOptions& options);
+  QFileDialog& PrepareSave(const FileDialogOptions& options);
+
+  // Shows the prepared dialog modally; the chosen path, or none.
+  static std::optional<std::string> Run(QFileDialog& dialog);
+
+  // Qt's filter list for a filter in the form "Name|*.a;*.b|Name|*.*".
+  static QStringList NameFilters(const std::string& filter);
+  // The place of the dialog's chosen filter in its list; -1 for none.
+  static qsizetype ChosenFilter(const QFileDialog& dialog);
+
+ private:
+  static void Prepare(QFileDialog& dialog, const FileDialogOptions& options);
+
+  QFileDialog open_;
+  QFileDialog save_;
+};
+
+}  // namespace quorvex::ui

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QPushButton>
+#include <QWidget>
+
+namespace quorvex::ui {
+
+// Puts a page of the main window on the tiled wallpaper of the program's art.
+void UseWallpaper(QWidget& sheet);
+
+// An empty page named `name`, on the wallpaper.
+QWidget* MakeSheet(const char* name, QWidget* parent);
+
+// Draws `button` as the pages' rounded buttons.
+void MakeRounded(QPushButton& button);
+
+}  // namespace quorvex::ui
