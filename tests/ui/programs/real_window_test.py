@@ -70,7 +70,10 @@ class RealWindowTest(unittest.TestCase):
                                    stderr=subprocess.PIPE, text=True)
         try:
             window = session.find_window("^Quorvex$", size=(602, 400))
-            time.sleep(1.5)  # the splash goes, the first page transition ends
+            # The pointer rests on the desktop, so that no hint balloon shows,
+            # while the splash goes and the first page transition ends.
+            session.run("xdotool", "mousemove", "--sync", "5", "5")
+            time.sleep(1.5)
             left, top, width, height = session.geometry(window)
             self.assertEqual((width, height), (602, 400))
 
