@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <QUrl>
-#include <QWindow>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -28,29 +27,12 @@ constexpr QSize kClientSize{602, 400};
 constexpr QPoint kSkinOrigin{1, 0};
 constexpr QRect kPageArea{151, 82, 418, 285};
 constexpr QRect kPageBevel{148, 79, 425, 292};
+constexpr QRect kCompileButtonPlace{89, 271, 39, 59};
 constexpr QColor kTransitionColour{255, 234, 206};
 // The most passed-over files that one message names.
 constexpr size_t kMaxPassedOverLines = 30;
 
 QImage Art(const QString& name) { return QImage(":/art/" + name); }
-
-// The picture buttons of the rail, with the names of their pictures.
-struct ButtonRow {
-  const char* name;
-  const char* art;
-  QRect place;
-  const char* hint;
-};
-
-constexpr ButtonRow kButtons[] = {
-    {"OpenBtn", "open", {14, 8, 100, 39}, "Open an existing project"},
-    {"NewBtn", "new", {14, 48, 100, 39}, "Create a new project"},
-    {"SaveBtn", "save", {14, 88, 100, 39}, "Save the current project"},
-    {"SaveAsBtn", "saveas", {14, 128, 100, 39}, "Save current project\r\nto a different file"},
-    {"ExitBtn", "exit", {14, 199, 100, 39}, "Exit Quorvex"},
-    {"CompileBtn", "compile", {89, 271, 39, 59}, "Compile project"},
-    {"HelpBtn", "help", {90, 344, 36, 35}, "Fetch help"},
-};
 
 // The product's notice in the about box.
 QString Notice() {
@@ -82,29 +64,45 @@ void MainWindow::BuildShell() {
   bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
   bevel->setGeometry(kPageBevel);
 
-  const std::pair<PictureButton**, void (MainWindow::*)()> bindings[] = {
-      {&open_btn_, &MainWindow::OpenBtnClick},   {&new_btn_, &MainWindow::NewBtnClick},
-      {&save_btn_, &MainWindow::SaveBtnClick},   {&save_as_btn_, &MainWindow::SaveAsBtnClick},
-      {&exit_btn_, &MainWindow::Image1Click},    {&compile_btn_, &MainWindow::CompileBtnClick},
-      {&help_btn_, &MainWindow::HelpBtnClick},
+  // The picture buttons of the rail, with the names of their pictures.
+  const struct {
+    const char* name;
+    const char* art;
+    QRect place;
+    const char* hint;
+    PictureButton** button;
+    void (MainWindow::*click)();
+  } buttons[] = {
+      {"OpenBtn", "open", {14, 8, 100, 39}, "Open an existing project", &open_btn_,
+       &MainWindow::OpenBtnClick},
+      {"NewBtn", "new", {14, 48, 100, 39}, "Create a new project", &new_btn_,
+       &MainWindow::NewBtnClick},
+      {"SaveBtn", "save", {14, 88, 100, 39}, "Save the current project", &save_btn_,
+       &MainWindow::SaveBtnClick},
+      {"SaveAsBtn", "saveas", {14, 128, 100, 39}, "Save current project\r\nto a different file",
+       &save_as_btn_, &MainWindow::SaveAsBtnClick},
+      {"ExitBtn", "exit", {14, 199, 100, 39}, "Exit Quorvex", &exit_btn_,
+       &MainWindow::Image1Click},
+      {"CompileBtn", "compile", kCompileButtonPlace, "Compile project", &compile_btn_,
+       &MainWindow::CompileBtnClick},
+      {"HelpBtn", "help", {90, 344, 36, 35}, "Fetch help", &help_btn_, &MainWindow::HelpBtnClick},
   };
-  for (size_t i = 0; i < std::size(kButtons); ++i) {
-    const ButtonRow& row = kButtons[i];
+  for (const auto& row : buttons) {
     const QString art = QString("button-") + row.art;
     auto* button = new PictureButton(this);
     button->setObjectName(row.name);
     button->SetPictures(Art(art + ".png"), Art(art + "-hot.png"), Art(art + "-down.png"));
     button->setGeometry(row.place);
     hints_->Attach(button, row.hint);
-    connect(button, &QAbstractButton::clicked, this, bindings[i].second);
-    *bindings[i].first = button;
+    connect(button, &QAbstractButton::clicked, this, row.click);
+    *row.button = button;
   }
 
   const QImage inert = KeyOutMagenta(Art("button-compile-disabled.png"));
   disabled_compile_btn_ = new QLabel(this);
   disabled_compile_btn_->setObjectName("DisabledCompileBtn");
   disabled_compile_btn_->setPixmap(QPixmap::fromImage(inert));
-  disabled_compile_btn_->setGeometry(kButtons[5].place);
+  disabled_compile_btn_->setGeometry(kCompileButtonPlace);
   disabled_compile_btn_->setMask(OpaqueRegion(Art("button-compile-disabled.png")));
   hints_->Attach(disabled_compile_btn_, "Compile project");
   disabled_compile_btn_->hide();

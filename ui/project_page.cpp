@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <algorithm>
 
 #include "project/start_page_rule.h"
 #include "ui/sheet.h"
