@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "media/avi_reader.h"
+#include "platform/file_system.h"
 #include "project/preference_values.h"
 #include "ui/about_box.h"
 #include "ui/dialog_questions.h"
@@ -292,6 +292,13 @@ void MainWindow::PrefsBtnClick() {
     core_.Model().BeginPreferences();
     ShowPage(Page::kPrefs);
     ShowCompileBtn(false);
+    // The project's own animation when it has one, else the default one.
+    AviPlayer& preview = prefs_page_->Preview();
+    preview.Stop();
+    const std::string& work_dir = core_.State().WorkDir();
+    const std::string own = work_dir + kAnimationEntry;
+    preview.Open(FileExists(own) ? own : work_dir + kDefaultAnimationName);
+    preview.Play();
     save_btn_->hide();
     save_as_btn_->hide();
   });
@@ -301,6 +308,7 @@ void MainWindow::OKBtnClick() {
   ProjectModel& model = core_.Model();
   Guard([&] { model.CommitPreferences(PreferenceValues::FromSettings(model.PrefsWork)); });
   ShowPage(Page::kProject);
+  StopPreview();
   ShowCompileBtn(true);
   save_btn_->show();
   save_as_btn_->show();
@@ -314,6 +322,7 @@ void MainWindow::CancelBtnClick() {
   ShowCompileBtn(true);
   save_btn_->show();
   save_as_btn_->show();
+  StopPreview();
 }
 
 void MainWindow::Image1Click() {
@@ -388,9 +397,14 @@ void MainWindow::ShowProjectPage() {
 
 void MainWindow::ShowCompileButton() { ShowCompileBtn(true); }
 
-void MainWindow::StopPreview() {}
+void MainWindow::StopPreview() { prefs_page_->Preview().Stop(); }
 
-void MainWindow::StartPreview() {}
+void MainWindow::StartPreview() {
+  AviPlayer& preview = prefs_page_->Preview();
+  const std::string& file = core_.Model().PreviewFile;
+  if (preview.FileName() != file) preview.Open(file);
+  preview.Play();
+}
 
 void MainWindow::ProjectChanged() { project_page_->ShowProject(); }
 
@@ -404,8 +418,8 @@ void MainWindow::LoadPagePicture(PagePicture page, const std::string& bmp_bytes)
 }
 
 void MainWindow::PointPreviewAt(const std::string& path) {
-  ReadAviFile(path);  // throws "Cannot open AVI" for a file the preview cannot play
-  preview_file_ = path;
+  prefs_page_->Preview().Stop();
+  prefs_page_->Preview().Open(path);
 }
 
 void MainWindow::DisableCompile() {
@@ -467,7 +481,7 @@ void MainWindow::PostClose() {
   QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
-void MainWindow::ReleasePreview() { preview_file_.clear(); }
+void MainWindow::ReleasePreview() { prefs_page_->Preview().Close(); }
 
 // CompilePort.
 

@@ -160,7 +160,6 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   std::array<QImage, 4> page_pictures_;
   QImage blank_picture_;
   std::string help_file_;
-  std::string preview_file_;
   bool compile_available_ = true;
   // The compile that runs now, for its Abort button.
   Compiler* compiler_ = nullptr;

@@ -138,6 +138,10 @@ TEST_F(MainWindowTest, ModesShowAndHideTheButtons) {
 
   window.PrefsBtnClick();
   EXPECT_EQ(window.CurrentPage(), Page::kPrefs);
+  // The preview plays the default animation of the support archive.
+  auto* preview = Find<ui::AviPlayer>("Animate1");
+  EXPECT_TRUE(preview->Playing());
+  EXPECT_EQ(preview->FileName(), window.Core().State().WorkDir() + "default.avi");
   EXPECT_FALSE(Shown("CompileBtn"));
   EXPECT_TRUE(Shown("DisabledCompileBtn"));
   EXPECT_FALSE(Shown("SaveBtn") || Shown("SaveAsBtn"));
@@ -146,6 +150,7 @@ TEST_F(MainWindowTest, ModesShowAndHideTheButtons) {
   }
 
   window.CancelBtnClick();
+  EXPECT_FALSE(preview->Playing());
   EXPECT_EQ(window.CurrentPage(), Page::kProject);
   EXPECT_TRUE(Shown("CompileBtn"));
   EXPECT_TRUE(Shown("SaveBtn") && Shown("SaveAsBtn"));
@@ -166,7 +171,11 @@ TEST_F(MainWindowTest, AMissingSupportArchiveDisablesCompilingForTheRun) {
   EXPECT_EQ(questions_.asked[0].text, "Unable to compile as quorvex.dll is missing ");
   EXPECT_FALSE(Shown("CompileBtn"));
   EXPECT_TRUE(Shown("DisabledCompileBtn"));
+  // Without the default animation the preview cannot play: the preferences
+  // open with that error.
+  questions_.ExpectError();
   window.PrefsBtnClick();
+  EXPECT_EQ(questions_.asked.back().text, "Cannot open AVI");
   window.CancelBtnClick();
   EXPECT_FALSE(Shown("CompileBtn"));
   EXPECT_TRUE(Shown("DisabledCompileBtn"));
