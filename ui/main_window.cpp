@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QUrl>
 #include <exception>
@@ -15,7 +16,6 @@
 #include "platform/file_system.h"
 #include "project/preference_values.h"
 #include "ui/about_box.h"
-#include "ui/dialog_questions.h"
 #include "ui/sheet.h"
 #include "ui/text.h"
 #include "ui/widgets/magenta_key.h"
@@ -265,22 +265,13 @@ void MainWindow::CompileBtnClick() {
 bool MainWindow::RunCompile() {
   Compiler compiler(core_.Model(), core_.Zip(), *this, core_.State().WorkDir());
   compiler.BatchMode = core_.State().BatchMode;
-  compiler_ = &compiler;
+  const QScopedValueRollback<Compiler*> running(compiler_, &compiler);
   passed_over_.clear();
-  try {
-    const bool compiled = compiler.CompileBtnClick().has_value();
-    compiler_ = nullptr;
-    return compiled;
-  } catch (...) {
-    compiler_ = nullptr;
-    throw;
-  }
+  return compiler.CompileBtnClick().has_value();
 }
 
 void MainWindow::CompileClick() {
-  if (compiler_ == nullptr) return;
-  compiler_->CompileClick();
-  if (compiler_ && compiler_->AbortRequested()) core_.State().AbortRequested = true;
+  if (compiler_ != nullptr) compiler_->CompileClick();
 }
 
 void MainWindow::HelpBtnClick() {
@@ -360,6 +351,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
 }
 
+UserQuestions& MainWindow::Questions() {
+  return terminating_ ? static_cast<UserQuestions&>(unattended_) : questions_;
+}
+
 void MainWindow::RunDeferredStart() {
   try {
     core_.DeferredStart();
@@ -377,18 +372,15 @@ void MainWindow::RunDeferredStart() {
 
 MessageAnswer MainWindow::Ask(MessageKind kind, std::string_view caption, std::string_view text,
                               MessageButtons buttons) {
-  if (terminating_) return UnattendedQuestions().Ask(kind, caption, text, buttons);
-  return questions_.Ask(kind, caption, text, buttons);
+  return Questions().Ask(kind, caption, text, buttons);
 }
 
 std::optional<std::string> MainWindow::ChooseSaveFile(const FileDialogOptions& options) {
-  if (terminating_) return std::nullopt;
-  return questions_.ChooseSaveFile(options);
+  return Questions().ChooseSaveFile(options);
 }
 
 std::optional<std::string> MainWindow::ChooseOpenFile(const FileDialogOptions& options) {
-  if (terminating_) return std::nullopt;
-  return questions_.ChooseOpenFile(options);
+  return Questions().ChooseOpenFile(options);
 }
 
 void MainWindow::ShowProjectPage() {
@@ -427,13 +419,7 @@ void MainWindow::DisableCompile() {
   ShowCompileBtn(false);
 }
 
-void MainWindow::ShowError(std::string_view message) {
-  if (terminating_) {
-    UnattendedQuestions().ShowError(message);
-    return;
-  }
-  questions_.ShowError(message);
-}
+void MainWindow::ShowError(std::string_view message) { Questions().ShowError(message); }
 
 void MainWindow::SetHelpFile(const std::string& path) { help_file_ = path; }
 
@@ -485,15 +471,9 @@ void MainWindow::ReleasePreview() { prefs_page_->Preview().Close(); }
 
 // CompilePort.
 
-bool MainWindow::AskOverwrite(std::string_view text) {
-  if (terminating_) return false;
-  return questions_.AskOverwrite(text);
-}
+bool MainWindow::AskOverwrite(std::string_view text) { return Questions().AskOverwrite(text); }
 
-bool MainWindow::AskAbort(std::string_view text) {
-  if (terminating_) return true;
-  return questions_.AskAbort(text);
-}
+bool MainWindow::AskAbort(std::string_view text) { return Questions().AskAbort(text); }
 
 void MainWindow::ReportPassedOver(std::string_view path, std::string_view reason) {
   passed_over_.push_back(std::string(path) + ": " + std::string(reason));
@@ -538,11 +518,7 @@ void MainWindow::EndCompile() {
     text += "\r\n... and " + std::to_string(passed_over_.size() - kMaxPassedOverLines) + " more";
   }
   passed_over_.clear();
-  if (terminating_) {
-    UnattendedQuestions().ShowWarning(text);
-  } else {
-    questions_.ShowWarning(text);
-  }
+  Questions().ShowWarning(text);
 }
 
 }  // namespace quorvex::ui

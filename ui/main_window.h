@@ -12,6 +12,7 @@
 #include "compiler/compile_port.h"
 #include "compiler/compiler.h"
 #include "ui/compile_page.h"
+#include "ui/dialog_questions.h"
 #include "ui/hot_spot.h"
 #include "ui/page_table.h"
 #include "ui/prefs_page.h"
@@ -127,6 +128,8 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   template <typename Handler>
   void Guard(Handler handler);
   void RunDeferredStart();
+  // Who answers now: the user, or nobody once the run is being ended.
+  UserQuestions& Questions();
   // Compiles the open project; false when the compile ended before writing
   // anything. Errors propagate.
   bool RunCompile();
@@ -138,6 +141,7 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   const QImage& PictureFor(PageArt art) const;
 
   UserQuestions& questions_;
+  UnattendedQuestions unattended_;
   BalloonHint* hints_ = nullptr;
   PageTransition* transition_ = nullptr;
   QStackedWidget* pages_ = nullptr;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "tests/support/sibling_site.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex {
@@ -13,16 +13,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// root/site/index.html, root/site/sub/page.html, root/site2/index.html,
-// root/site/out -> root/site2 (a link leading out of the site) and
-// root/link-to-site -> root/site.
+// The site and its sibling (WriteSiteAndSibling), with root/site/out ->
+// root/site2 (a link leading out of the site) and root/link-to-site ->
+// root/site.
 class StartPageRuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* page : {"site/index.html", "site/sub/page.html", "site2/index.html"}) {
-      fs::create_directories((temp_ / page).parent_path());
-      std::ofstream(temp_ / page) << "<html>";
-    }
+    testing::WriteSiteAndSibling(temp_.Path());
     fs::create_directory_symlink(temp_ / "site2", temp_ / "site/out");
     fs::create_directory_symlink(temp_ / "site", temp_ / "link-to-site");
   }

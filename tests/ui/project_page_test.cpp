@@ -3,24 +3,20 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <filesystem>
-#include <fstream>
 
+#include "tests/support/sibling_site.h"
 #include "tests/ui/window_fixture.h"
 
 namespace quorvex::testing {
 namespace {
 
-// The project page alone, over a model and scripted questions, with
-// root/site/index.html, root/site/sub/page.html and root/site2/index.html.
+// The project page alone, over a model and scripted questions, with a site
+// and its sibling (WriteSiteAndSibling).
 class ProjectPageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { LoadArtResources(); }
   void SetUp() override {
-    for (const char* page : {"site/index.html", "site/sub/page.html", "site2/index.html"}) {
-      std::filesystem::create_directories((temp_ / page).parent_path());
-      std::ofstream(temp_ / page) << "<html>";
-    }
+    WriteSiteAndSibling(temp_.Path());
     page_.ShowProject();
   }
   std::string At(const std::string& name) const { return (temp_ / name).string(); }
