@@ -110,9 +110,7 @@ QLineEdit* ProjectPage::AddField(const char* name, const char* caption, int labe
 
 void ProjectPage::ShowProject() {
   project_lbl_->SetPath(ToQString(model_.ProjectFileName));
-  QPalette palette = project_lbl_->palette();
-  palette.setColor(QPalette::WindowText, model_.ProjectModified ? Qt::red : Qt::black);
-  project_lbl_->setPalette(palette);
+  ShowModifiedMark();
   compile_date_lbl_->setText(ToQString(model_.CompileDateLbl.empty() ? "Unknown"
                                                                      : model_.CompileDateLbl));
   compile_date_lbl_->adjustSize();
@@ -124,12 +122,17 @@ void ProjectPage::ShowProject() {
   output_edit_->setText(ToQString(fields.output_file));
 }
 
+void ProjectPage::ShowModifiedMark() {
+  QPalette palette = project_lbl_->palette();
+  palette.setColor(QPalette::WindowText, model_.ProjectModified ? Qt::red : Qt::black);
+  project_lbl_->setPalette(palette);
+}
+
 void ProjectPage::TakeField(std::string ProjectFields::*field, const QString& text) {
   model_.Fields.*field = FromQString(text);
-  if (!model_.ProjectModified) {
-    model_.ProjectModified = true;
-    ShowProject();
-  }
+  // Only the mark changes: the field being typed into keeps its cursor.
+  model_.ProjectModified = true;
+  ShowModifiedMark();
 }
 
 void ProjectPage::WebDirEditBtnClick() {

@@ -41,6 +41,8 @@ class ProjectPage final : public QWidget {
   // The user changed a field: the model takes its text and the project is
   // marked modified.
   void TakeField(std::string ProjectFields::*field, const QString& text);
+  // ProjectLbl in red while the project is modified, else black.
+  void ShowModifiedMark();
 
   ProjectModel& model_;
   UserQuestions& questions_;

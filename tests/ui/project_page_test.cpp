@@ -101,6 +101,17 @@ TEST_F(ProjectPageTest, ChoosersFillTheirFieldsAndCancellingChangesNothing) {
   EXPECT_EQ(save.default_extension, "exe");
 }
 
+TEST_F(ProjectPageTest, TheFirstEditKeepsTheCursorWhereTheUserTypes) {
+  model_.Fields.title = "Harbour Cycles";
+  page_.ShowProject();
+  QLineEdit* title = Edit("TitleEdit");
+  title->setCursorPosition(7);
+  QTest::keyClicks(title, " Lane");
+  EXPECT_EQ(title->text(), "Harbour Lane Cycles");
+  EXPECT_EQ(model_.Fields.title, "Harbour Lane Cycles");
+  EXPECT_TRUE(model_.ProjectModified);
+}
+
 TEST_F(ProjectPageTest, LabelsShowTheProject) {
   model_.ProjectFileName = "/home/a/projects/trips.qvx";
   model_.CompileDateLbl = "Unknown";
