@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <iostream>
 
@@ -64,6 +66,18 @@ MessageAnswer Refusal(MessageButtons buttons) {
   return MessageAnswer::kCancel;
 }
 
+// The modal input box of AskText and AskPassword; none on Cancel.
+std::optional<std::string> Input(std::string_view caption, std::string_view prompt,
+                                 std::string_view current, QLineEdit::EchoMode echo) {
+  QInputDialog box(QApplication::activeWindow());
+  box.setWindowTitle(ToQString(caption));
+  box.setLabelText(ToQString(prompt));
+  box.setTextEchoMode(echo);
+  box.setTextValue(ToQString(current));
+  if (box.exec() != QDialog::Accepted) return std::nullopt;
+  return FromQString(box.textValue());
+}
+
 void Tell(std::string_view text) { std::cerr << "quorvex: " << OnOneLine(text) << std::endl; }
 
 }  // namespace
@@ -117,6 +131,23 @@ std::optional<std::string> DialogQuestions::ChooseFolder(std::string_view prompt
   return FromQString(folder);
 }
 
+bool DialogQuestions::Confirm(std::string_view text) {
+  return Show(QMessageBox::Question, "Confirm", text, QMessageBox::Yes | QMessageBox::Cancel) ==
+         QMessageBox::Yes;
+}
+
+std::optional<std::string> DialogQuestions::AskText(std::string_view caption,
+                                                    std::string_view prompt,
+                                                    std::string_view current) {
+  return Input(caption, prompt, current, QLineEdit::Normal);
+}
+
+std::optional<std::string> DialogQuestions::AskPassword(std::string_view caption,
+                                                        std::string_view prompt,
+                                                        std::string_view current) {
+  return Input(caption, prompt, current, QLineEdit::Password);
+}
+
 MessageAnswer UnattendedQuestions::Ask(MessageKind /*kind*/, std::string_view /*caption*/,
                                        std::string_view text, MessageButtons buttons) {
   Tell(text);
@@ -149,6 +180,26 @@ std::optional<std::string> UnattendedQuestions::ChooseSaveFile(const FileDialogO
 }
 
 std::optional<std::string> UnattendedQuestions::ChooseFolder(std::string_view /*prompt*/) {
+  return std::nullopt;
+}
+
+bool UnattendedQuestions::Confirm(std::string_view text) {
+  Tell(text);
+  return false;
+}
+
+std::optional<std::string> UnattendedQuestions::AskText(std::string_view caption,
+                                                        std::string_view /*prompt*/,
+                                                        std::string_view /*current*/) {
+  Tell(std::string(caption) + ": no answer can be given without a user");
+  return std::nullopt;
+}
+
+// The current value is a password: it is never printed.
+std::optional<std::string> UnattendedQuestions::AskPassword(std::string_view caption,
+                                                            std::string_view /*prompt*/,
+                                                            std::string_view /*current*/) {
+  Tell(std::string(caption) + ": no answer can be given without a user");
   return std::nullopt;
 }
 

@@ -20,6 +20,11 @@ class DialogQuestions final : public UserQuestions {
   std::optional<std::string> ChooseOpenFile(const FileDialogOptions& options) override;
   std::optional<std::string> ChooseSaveFile(const FileDialogOptions& options) override;
   std::optional<std::string> ChooseFolder(std::string_view prompt) override;
+  bool Confirm(std::string_view text) override;
+  std::optional<std::string> AskText(std::string_view caption, std::string_view prompt,
+                                     std::string_view current) override;
+  std::optional<std::string> AskPassword(std::string_view caption, std::string_view prompt,
+                                         std::string_view current) override;
 
  private:
   FileDialogs dialogs_;
@@ -41,6 +46,11 @@ class UnattendedQuestions final : public UserQuestions {
   std::optional<std::string> ChooseOpenFile(const FileDialogOptions& options) override;
   std::optional<std::string> ChooseSaveFile(const FileDialogOptions& options) override;
   std::optional<std::string> ChooseFolder(std::string_view prompt) override;
+  bool Confirm(std::string_view text) override;
+  std::optional<std::string> AskText(std::string_view caption, std::string_view prompt,
+                                     std::string_view current) override;
+  std::optional<std::string> AskPassword(std::string_view caption, std::string_view prompt,
+                                         std::string_view current) override;
 };
 
 }  // namespace quorvex::ui

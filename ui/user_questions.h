@@ -28,6 +28,8 @@ class UserQuestions {
   virtual bool AskOverwrite(std::string_view text) = 0;
   // The confirmation box with Cancel and Abort; true for Abort.
   virtual bool AskAbort(std::string_view text) = 0;
+  // The confirmation box with Yes and Cancel; true for Yes.
+  virtual bool Confirm(std::string_view text) = 0;
   // The application's standard error box.
   virtual void ShowError(std::string_view message) = 0;
   // A notice that needs no answer: files of the site a compile passed over.
@@ -38,6 +40,15 @@ class UserQuestions {
   virtual std::optional<std::string> ChooseSaveFile(const FileDialogOptions& options) = 0;
   // The folder browser with its prompt; none when cancelled.
   virtual std::optional<std::string> ChooseFolder(std::string_view prompt) = 0;
+
+  // A modal input box with `caption`, the line `prompt` and one field that
+  // starts with `current`: the field's text on OK (which may be empty), none
+  // on Cancel. AskPassword masks the field's characters.
+  virtual std::optional<std::string> AskText(std::string_view caption, std::string_view prompt,
+                                             std::string_view current) = 0;
+  virtual std::optional<std::string> AskPassword(std::string_view caption,
+                                                 std::string_view prompt,
+                                                 std::string_view current) = 0;
 };
 
 }  // namespace quorvex::ui

@@ -26,8 +26,11 @@ namespace quorvex::testing {
 class ScriptedQuestions final : public ui::UserQuestions {
  public:
   struct Asked {
-    std::string kind;  // "ask", "overwrite", "abort", "error", "warning", "open", "save", "folder"
-    std::string text;  // the text, or the dialog's title
+    // "ask", "overwrite", "abort", "confirm", "error", "warning", "open", "save",
+    // "folder", "text", "password"
+    std::string kind;
+    std::string text;  // the text, or the dialog's title or the input box's caption
+    std::string current;  // what an input box started with
   };
 
   // Queues the answer to the next question of `kind`: for "ask" a
@@ -36,6 +39,9 @@ class ScriptedQuestions final : public ui::UserQuestions {
   void ExpectAsk(MessageAnswer answer) { asks_.push_back(answer); }
   void ExpectOverwrite(bool yes) { overwrites_.push_back(yes); }
   void ExpectAbort(bool abort) { aborts_.push_back(abort); }
+  void ExpectConfirm(bool yes) { confirms_.push_back(yes); }
+  void ExpectText(std::optional<std::string> text) { texts_.push_back(std::move(text)); }
+  void ExpectPassword(std::optional<std::string> text) { passwords_.push_back(std::move(text)); }
   void ExpectError() { ++errors_expected_; }
   void ExpectWarning() { ++warnings_expected_; }
   void ExpectOpen(std::optional<std::string> path) { opens_.push_back(std::move(path)); }
@@ -50,9 +56,9 @@ class ScriptedQuestions final : public ui::UserQuestions {
 
   // True when every queued answer was taken.
   bool AllAnswered() const {
-    return asks_.empty() && overwrites_.empty() && aborts_.empty() && opens_.empty() &&
-           saves_.empty() && folders_.empty() && errors_expected_ == 0 &&
-           warnings_expected_ == 0;
+    return asks_.empty() && overwrites_.empty() && aborts_.empty() && confirms_.empty() &&
+           opens_.empty() && saves_.empty() && folders_.empty() && texts_.empty() &&
+           passwords_.empty() && errors_expected_ == 0 && warnings_expected_ == 0;
   }
 
   MessageAnswer Ask(MessageKind, std::string_view, std::string_view text,
@@ -79,6 +85,14 @@ class ScriptedQuestions final : public ui::UserQuestions {
       return false;
     }
     return Take(aborts_);
+  }
+  bool Confirm(std::string_view text) override {
+    Record("confirm", text);
+    if (confirms_.empty()) {
+      ADD_FAILURE() << "unexpected confirmation: " << text;
+      return false;
+    }
+    return Take(confirms_);
   }
   void ShowError(std::string_view message) override {
     Record("error", message);
@@ -107,6 +121,14 @@ class ScriptedQuestions final : public ui::UserQuestions {
   std::optional<std::string> ChooseFolder(std::string_view prompt) override {
     return Choose("folder", prompt, folders_);
   }
+  std::optional<std::string> AskText(std::string_view caption, std::string_view,
+                                     std::string_view current) override {
+    return Input("text", caption, current, texts_);
+  }
+  std::optional<std::string> AskPassword(std::string_view caption, std::string_view,
+                                         std::string_view current) override {
+    return Input("password", caption, current, passwords_);
+  }
 
  private:
   template <typename T>
@@ -116,7 +138,7 @@ class ScriptedQuestions final : public ui::UserQuestions {
     return value;
   }
   void Record(const char* kind, std::string_view text) {
-    asked.push_back({kind, std::string(text)});
+    asked.push_back({kind, std::string(text), ""});
     if (on_question) on_question(asked.back());
   }
   std::optional<std::string> Choose(const char* kind, std::string_view title,
@@ -129,9 +151,24 @@ class ScriptedQuestions final : public ui::UserQuestions {
     return Take(queue);
   }
 
+  std::optional<std::string> Input(const char* kind, std::string_view caption,
+                                   std::string_view current,
+                                   std::deque<std::optional<std::string>>& queue) {
+    asked.push_back({kind, std::string(caption), std::string(current)});
+    if (on_question) on_question(asked.back());
+    if (queue.empty()) {
+      ADD_FAILURE() << "unexpected " << kind << " box: " << caption;
+      return std::nullopt;
+    }
+    return Take(queue);
+  }
+
   std::deque<MessageAnswer> asks_;
   std::deque<bool> overwrites_;
   std::deque<bool> aborts_;
+  std::deque<bool> confirms_;
+  std::deque<std::optional<std::string>> texts_;
+  std::deque<std::optional<std::string>> passwords_;
   std::deque<std::optional<std::string>> opens_;
   std::deque<std::optional<std::string>> saves_;
   std::deque<std::optional<std::string>> folders_;
