@@ -43,8 +43,7 @@ int ParseDays(const std::string& text) {
   const char* const end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, days);
   if (error != std::errc() || stop != end)
-    throw std::invalid_argument("Setting " + std::string(kDays) + " holds \"" + text +
-                                "\", which is not a whole number of days");
+    throw std::invalid_argument("'" + text + "' is not a valid integer value");
   return days;
 }
 

@@ -30,8 +30,8 @@ struct PreferenceValues {
 
   // The values as the page shows them for `settings`: a flag is on only for
   // exactly "1", and a missing Days gives kDefaultDays. Throws
-  // std::invalid_argument naming the key and the value when Days is present
-  // but no decimal integer.
+  // std::invalid_argument ("'VALUE' is not a valid integer value") when Days
+  // is present but no decimal integer.
   static PreferenceValues FromSettings(const SettingsList& settings);
 
   // Sets all seventeen keys in `settings` in declaration order: flags as "1"

@@ -9,6 +9,11 @@
 
 namespace quorvex::ui {
 
+// The filter of the choosers of a page of the site.
+inline constexpr const char* kHtmlFilter =
+    "HTML Documents         (*.htm, *.html)|*.htm;*.html|All Files                         "
+    "(*.*)|*.*";
+
 // The one open dialog and the one save dialog of the main window. Each use
 // sets its title and filter and whatever else its options give; what a use
 // leaves unset (the default extension, the starting folder, the file name)

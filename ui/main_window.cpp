@@ -132,6 +132,8 @@ void MainWindow::BuildPages() {
   pages_->setGeometry(kPageArea);
   project_page_ = new ProjectPage(core_.Model(), questions_, *hints_, pages_);
   prefs_page_ = new PrefsPage(*hints_, pages_);
+  password_page_ = new PasswordPage(*hints_, pages_);
+  add_password_page_ = new AddPasswordPage(*hints_, pages_);
   compile_page_ = new CompilePage(*hints_, pages_);
   for (const PageRow& row : kPageTable) {
     switch (row.page) {
@@ -140,6 +142,12 @@ void MainWindow::BuildPages() {
         break;
       case Page::kPrefs:
         pages_->addWidget(prefs_page_);
+        break;
+      case Page::kPassword:
+        pages_->addWidget(password_page_);
+        break;
+      case Page::kAddPassword:
+        pages_->addWidget(add_password_page_);
         break;
       case Page::kCompile:
         pages_->addWidget(compile_page_);
@@ -150,8 +158,22 @@ void MainWindow::BuildPages() {
     }
   }
   connect(&project_page_->PrefsBtn(), &QPushButton::clicked, this, &MainWindow::PrefsBtnClick);
-  connect(&prefs_page_->OKBtn(), &QPushButton::clicked, this, &MainWindow::OKBtnClick);
-  connect(&prefs_page_->CancelBtn(), &QPushButton::clicked, this, &MainWindow::CancelBtnClick);
+  password_editing_ = std::make_unique<PasswordEditing>(
+      core_.Model(), questions_, *password_page_, *add_password_page_,
+      [this](Page page) { ShowPage(page); });
+  const struct {
+    const char* button;
+    void (MainWindow::*click)();
+  } prefs_handlers[] = {
+      {"OKBtn", &MainWindow::OKBtnClick},
+      {"CancelBtn", &MainWindow::CancelBtnClick},
+      {"DefaultBtn", &MainWindow::DefaultBtnClick},
+  };
+  for (const auto& row : prefs_handlers) {
+    connect(&prefs_page_->Button(row.button), &QPushButton::clicked, this, row.click);
+  }
+  connect(&prefs_page_->Button("SetPasswords"), &QPushButton::clicked, password_editing_.get(),
+          &PasswordEditing::SetPasswordsClick);
   connect(&compile_page_->AbortButton(), &QPushButton::clicked, this, &MainWindow::CompileClick);
   pages_->setCurrentIndex(static_cast<int>(Page::kProject));
 }
@@ -280,7 +302,11 @@ void MainWindow::HelpBtnClick() {
 
 void MainWindow::PrefsBtnClick() {
   Guard([&] {
-    core_.Model().BeginPreferences();
+    ProjectModel& model = core_.Model();
+    model.BeginPreferences();
+    prefs_page_->SetValues(PreferenceValues::FromSettings(model.PrefsList));
+    prefs_page_->ApplyDependentRules();
+    password_editing_->ShowWholeSiteSetting();
     ShowPage(Page::kPrefs);
     ShowCompileBtn(false);
     // The project's own animation when it has one, else the default one.
@@ -297,7 +323,7 @@ void MainWindow::PrefsBtnClick() {
 
 void MainWindow::OKBtnClick() {
   ProjectModel& model = core_.Model();
-  Guard([&] { model.CommitPreferences(PreferenceValues::FromSettings(model.PrefsWork)); });
+  Guard([&] { model.CommitPreferences(prefs_page_->Values()); });
   ShowPage(Page::kProject);
   StopPreview();
   ShowCompileBtn(true);
@@ -314,6 +340,12 @@ void MainWindow::CancelBtnClick() {
   save_btn_->show();
   save_as_btn_->show();
   StopPreview();
+}
+
+void MainWindow::DefaultBtnClick() {
+  Guard([&] {
+    if (ProjectFiles* files = core_.Files()) files->SaveAsDefault(prefs_page_->Values());
+  });
 }
 
 void MainWindow::Image1Click() {
@@ -386,6 +418,8 @@ std::optional<std::string> MainWindow::ChooseOpenFile(const FileDialogOptions& o
 void MainWindow::ShowProjectPage() {
   if (CurrentPage() != Page::kProject) ShowPage(Page::kProject);
 }
+
+void MainWindow::ResetPasswordPage() { password_editing_->ResetPasswordPage(); }
 
 void MainWindow::ShowCompileButton() { ShowCompileBtn(true); }
 

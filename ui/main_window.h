@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "ui/dialog_questions.h"
 #include "ui/hot_spot.h"
 #include "ui/page_table.h"
+#include "ui/password_editing.h"
+#include "ui/password_pages.h"
 #include "ui/prefs_page.h"
 #include "ui/project_page.h"
 #include "ui/user_questions.h"
@@ -62,6 +65,7 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   void PrefsBtnClick();
   void OKBtnClick();
   void CancelBtnClick();
+  void DefaultBtnClick();
   // Close (the close mark and Exit), minimise and the about box.
   void Image1Click();
   void Image2Click();
@@ -84,6 +88,7 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   std::optional<std::string> ChooseSaveFile(const FileDialogOptions& options) override;
   std::optional<std::string> ChooseOpenFile(const FileDialogOptions& options) override;
   void ShowProjectPage() override;
+  void ResetPasswordPage() override;
   void ShowCompileButton() override;
   void StopPreview() override;
   void StartPreview() override;
@@ -147,6 +152,8 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   QStackedWidget* pages_ = nullptr;
   ProjectPage* project_page_ = nullptr;
   PrefsPage* prefs_page_ = nullptr;
+  PasswordPage* password_page_ = nullptr;
+  AddPasswordPage* add_password_page_ = nullptr;
   CompilePage* compile_page_ = nullptr;
   PictureButton* open_btn_ = nullptr;
   PictureButton* new_btn_ = nullptr;
@@ -171,6 +178,7 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   std::vector<std::string> passed_over_;
   bool batch_failed_ = false;
   bool terminating_ = false;
+  std::unique_ptr<PasswordEditing> password_editing_;
   // Last, so that it goes first: its destruction releases the preview and
   // removes the working directory while the window is whole.
   MainWindowCore core_;

@@ -1,30 +1,66 @@
 #pragma once
 
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QWidget>
+#include <map>
+#include <string>
 
+#include "project/preference_values.h"
 #include "ui/widgets/avi_player.h"
 #include "ui/widgets/balloon_hint.h"
 
 namespace quorvex::ui {
 
-// The preferences page: the preview of the project's animation, and OK and
-// Cancel, which accept or drop the working copies of the project's
-// preferences.
+// The preferences page: sixteen flag boxes and the day count that stand for
+// the project's preference keys, the icon and animation with their choosers,
+// the buttons to the installer, link and password pages, and OK, Save As
+// Default and Cancel. The page only shows values and enables controls; the
+// main window's handlers do what its buttons say.
 class PrefsPage final : public QWidget {
   Q_OBJECT
 
  public:
   PrefsPage(BalloonHint& hints, QWidget* parent);
 
-  QPushButton& OKBtn() { return *ok_btn_; }
-  QPushButton& CancelBtn() { return *cancel_btn_; }
+  // Sets the boxes and Days to `values`, leaving the dependent controls as
+  // they are.
+  void SetValues(const PreferenceValues& values);
+  // What the boxes and Days show now.
+  PreferenceValues Values() const;
+  // Enables each box's dependent controls exactly while it is checked; a
+  // click on a box applies its own row at once.
+  void ApplyDependentRules();
+
+  // Shows `icon` in the Icon picture.
+  void ShowIcon(const QImage& icon);
+  // The built-in default icon (BakImg).
+  const QImage& DefaultIcon() const { return default_icon_; }
+
+  // A control by its object name, for the handlers the main window connects.
+  QPushButton& Button(const char* name) const;
+  QCheckBox& Box(const char* name) const;
   // Animate1.
   AviPlayer& Preview() { return *preview_; }
 
  private:
-  QPushButton* ok_btn_ = nullptr;
-  QPushButton* cancel_btn_ = nullptr;
+  void AddFrames();
+  void AddBoxes(BalloonHint& hints);
+  void AddButtons(BalloonHint& hints);
+  void AddDays(BalloonHint& hints);
+  void SetTabOrder();
+  // Applies the row of the box named `box`.
+  void ApplyRule(const char* box);
+
+  std::map<std::string, QCheckBox*> boxes_;
+  std::map<std::string, QPushButton*> buttons_;
+  QLabel* days_lbl_ = nullptr;
+  QSpinBox* days_ = nullptr;
+  QLabel* icon_ = nullptr;
+  QImage default_icon_;
   AviPlayer* preview_ = nullptr;
 };
 

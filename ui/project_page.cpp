@@ -7,15 +7,13 @@
 #include <algorithm>
 
 #include "project/start_page_rule.h"
+#include "ui/file_dialogs.h"
 #include "ui/sheet.h"
 #include "ui/text.h"
 
 namespace quorvex::ui {
 namespace {
 
-constexpr const char* kHtmlFilter =
-    "HTML Documents         (*.htm, *.html)|*.htm;*.html|All Files                         "
-    "(*.*)|*.*";
 constexpr const char* kOutputFilter =
     "Executable Web       (*.exe)|*.exe|All Files                      (*.*)|*.*";
 constexpr const char* kFolderPrompt = "Choose a root folder :";

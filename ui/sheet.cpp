@@ -1,6 +1,7 @@
 #include "ui/sheet.h"
 
 #include <QBrush>
+#include <QFont>
 #include <QPalette>
 #include <QPixmap>
 
@@ -18,6 +19,14 @@ QWidget* MakeSheet(const char* name, QWidget* parent) {
   sheet->setObjectName(name);
   UseWallpaper(*sheet);
   return sheet;
+}
+
+void UseCompactText(QWidget& sheet) {
+  QFont font = sheet.font();
+  font.setFamily(QStringLiteral("DejaVu Sans"));
+  font.setStretch(QFont::SemiCondensed);
+  sheet.setFont(font);
+  sheet.setStyleSheet("QCheckBox { spacing: 3px; }");
 }
 
 void MakeRounded(QPushButton& button) {

@@ -11,6 +11,10 @@ void UseWallpaper(QWidget& sheet);
 // An empty page named `name`, on the wallpaper.
 QWidget* MakeSheet(const char* name, QWidget* parent);
 
+// Sets the narrower text of the pages whose controls are packed tightly, so
+// that captions fit the controls' places.
+void UseCompactText(QWidget& sheet);
+
 // Draws `button` as the pages' rounded buttons.
 void MakeRounded(QPushButton& button);
 

@@ -463,16 +463,14 @@ TEST(PreferenceValuesTest, DaysReadsDecimalAndDefaultsToThirty) {
   }
 }
 
-TEST(PreferenceValuesTest, DaysThatIsNoIntegerThrowsNamingKeyAndValue) {
+TEST(PreferenceValuesTest, DaysThatIsNoIntegerThrowsTheConversionError) {
   for (const std::string value : {"abc", "12abc", "1.5", "99999999999", "0x10"}) {
     SCOPED_TRACE(value);
     try {
       PreferenceValues::FromSettings(Settings({"Days=" + value}));
       ADD_FAILURE() << "std::invalid_argument expected";
     } catch (const std::invalid_argument& error) {
-      const std::string message = error.what();
-      EXPECT_NE(message.find("Days"), std::string::npos) << message;
-      EXPECT_NE(message.find("\"" + value + "\""), std::string::npos) << message;
+      EXPECT_EQ(std::string(error.what()), "'" + value + "' is not a valid integer value");
     }
   }
 }
