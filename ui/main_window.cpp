@@ -132,6 +132,8 @@ void MainWindow::BuildPages() {
   pages_->setGeometry(kPageArea);
   project_page_ = new ProjectPage(core_.Model(), questions_, *hints_, pages_);
   prefs_page_ = new PrefsPage(*hints_, pages_);
+  setup_page_ = new SetupPrefsPage(questions_, *hints_, pages_);
+  link_page_ = new LinkPage(*hints_, pages_);
   password_page_ = new PasswordPage(*hints_, pages_);
   add_password_page_ = new AddPasswordPage(*hints_, pages_);
   compile_page_ = new CompilePage(*hints_, pages_);
@@ -143,6 +145,12 @@ void MainWindow::BuildPages() {
       case Page::kPrefs:
         pages_->addWidget(prefs_page_);
         break;
+      case Page::kSetupPrefs:
+        pages_->addWidget(setup_page_);
+        break;
+      case Page::kLinkBtn:
+        pages_->addWidget(link_page_);
+        break;
       case Page::kPassword:
         pages_->addWidget(password_page_);
         break;
@@ -152,12 +160,11 @@ void MainWindow::BuildPages() {
       case Page::kCompile:
         pages_->addWidget(compile_page_);
         break;
-      default:
-        pages_->addWidget(MakeSheet(row.name, pages_));
-        break;
     }
   }
   connect(&project_page_->PrefsBtn(), &QPushButton::clicked, this, &MainWindow::PrefsBtnClick);
+  prefs_choosers_ = std::make_unique<PrefsChoosers>(
+      core_.Model(), questions_, *prefs_page_, [this] { return core_.State().WorkDir(); });
   password_editing_ = std::make_unique<PasswordEditing>(
       core_.Model(), questions_, *password_page_, *add_password_page_,
       [this](Page page) { ShowPage(page); });
@@ -168,10 +175,18 @@ void MainWindow::BuildPages() {
       {"OKBtn", &MainWindow::OKBtnClick},
       {"CancelBtn", &MainWindow::CancelBtnClick},
       {"DefaultBtn", &MainWindow::DefaultBtnClick},
+      {"SetupPrefsBtn", &MainWindow::SetupPrefsBtnClick},
+      {"LinkBtn", &MainWindow::LinkBtnClick},
   };
   for (const auto& row : prefs_handlers) {
     connect(&prefs_page_->Button(row.button), &QPushButton::clicked, this, row.click);
   }
+  connect(&setup_page_->OKBtn(), &QPushButton::clicked, this, &MainWindow::SetupPrefsOkBtnClick);
+  connect(&setup_page_->CancelBtn(), &QPushButton::clicked, this,
+          &MainWindow::SetUpPrefsCancelBtnClick);
+  connect(&link_page_->OKLinkBtn(), &QPushButton::clicked, this, &MainWindow::OKLinkBtnClick);
+  connect(&link_page_->CancelLinkBtn(), &QPushButton::clicked, this,
+          &MainWindow::CancelLinkBtnClick);
   connect(&prefs_page_->Button("SetPasswords"), &QPushButton::clicked, password_editing_.get(),
           &PasswordEditing::SetPasswordsClick);
   connect(&compile_page_->AbortButton(), &QPushButton::clicked, this, &MainWindow::CompileClick);
@@ -303,6 +318,7 @@ void MainWindow::HelpBtnClick() {
 void MainWindow::PrefsBtnClick() {
   Guard([&] {
     ProjectModel& model = core_.Model();
+    prefs_choosers_->ShowProjectIcon();
     model.BeginPreferences();
     prefs_page_->SetValues(PreferenceValues::FromSettings(model.PrefsList));
     prefs_page_->ApplyDependentRules();
@@ -347,6 +363,29 @@ void MainWindow::DefaultBtnClick() {
     if (ProjectFiles* files = core_.Files()) files->SaveAsDefault(prefs_page_->Values());
   });
 }
+
+void MainWindow::SetupPrefsBtnClick() {
+  setup_page_->Load(core_.Model().SetupWork, core_.State().WorkDir());
+  ShowPage(Page::kSetupPrefs);
+}
+
+void MainWindow::SetupPrefsOkBtnClick() {
+  if (setup_page_->StoreIn(core_.Model().SetupWork)) ShowPage(Page::kPrefs);
+}
+
+void MainWindow::SetUpPrefsCancelBtnClick() { ShowPage(Page::kPrefs); }
+
+void MainWindow::LinkBtnClick() {
+  link_page_->Load(core_.Model().LinksWork);
+  ShowPage(Page::kLinkBtn);
+}
+
+void MainWindow::OKLinkBtnClick() {
+  link_page_->StoreIn(core_.Model().LinksWork);
+  ShowPage(Page::kPrefs);
+}
+
+void MainWindow::CancelLinkBtnClick() { ShowPage(Page::kPrefs); }
 
 void MainWindow::Image1Click() {
   StopPageTransition();
@@ -420,6 +459,8 @@ void MainWindow::ShowProjectPage() {
 }
 
 void MainWindow::ResetPasswordPage() { password_editing_->ResetPasswordPage(); }
+
+void MainWindow::ResetInstallerPage() { setup_page_->Reset(); }
 
 void MainWindow::ShowCompileButton() { ShowCompileBtn(true); }
 

@@ -15,11 +15,14 @@
 #include "ui/compile_page.h"
 #include "ui/dialog_questions.h"
 #include "ui/hot_spot.h"
+#include "ui/link_page.h"
 #include "ui/page_table.h"
 #include "ui/password_editing.h"
 #include "ui/password_pages.h"
+#include "ui/prefs_choosers.h"
 #include "ui/prefs_page.h"
 #include "ui/project_page.h"
+#include "ui/setup_prefs_page.h"
 #include "ui/user_questions.h"
 #include "ui/widgets/balloon_hint.h"
 #include "ui/widgets/page_transition.h"
@@ -66,6 +69,14 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   void OKBtnClick();
   void CancelBtnClick();
   void DefaultBtnClick();
+  // The installer preferences page and the link buttons page, reached from
+  // the preferences page and returning to it.
+  void SetupPrefsBtnClick();
+  void SetupPrefsOkBtnClick();
+  void SetUpPrefsCancelBtnClick();
+  void LinkBtnClick();
+  void OKLinkBtnClick();
+  void CancelLinkBtnClick();
   // Close (the close mark and Exit), minimise and the about box.
   void Image1Click();
   void Image2Click();
@@ -89,6 +100,7 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   std::optional<std::string> ChooseOpenFile(const FileDialogOptions& options) override;
   void ShowProjectPage() override;
   void ResetPasswordPage() override;
+  void ResetInstallerPage() override;
   void ShowCompileButton() override;
   void StopPreview() override;
   void StartPreview() override;
@@ -152,6 +164,8 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   QStackedWidget* pages_ = nullptr;
   ProjectPage* project_page_ = nullptr;
   PrefsPage* prefs_page_ = nullptr;
+  SetupPrefsPage* setup_page_ = nullptr;
+  LinkPage* link_page_ = nullptr;
   PasswordPage* password_page_ = nullptr;
   AddPasswordPage* add_password_page_ = nullptr;
   CompilePage* compile_page_ = nullptr;
@@ -178,6 +192,7 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   std::vector<std::string> passed_over_;
   bool batch_failed_ = false;
   bool terminating_ = false;
+  std::unique_ptr<PrefsChoosers> prefs_choosers_;
   std::unique_ptr<PasswordEditing> password_editing_;
   // Last, so that it goes first: its destruction releases the preview and
   // removes the working directory while the window is whole.

@@ -14,13 +14,6 @@ void UseWallpaper(QWidget& sheet) {
   sheet.setAutoFillBackground(true);
 }
 
-QWidget* MakeSheet(const char* name, QWidget* parent) {
-  auto* sheet = new QWidget(parent);
-  sheet->setObjectName(name);
-  UseWallpaper(*sheet);
-  return sheet;
-}
-
 void UseCompactText(QWidget& sheet) {
   QFont font = sheet.font();
   font.setFamily(QStringLiteral("DejaVu Sans"));

@@ -8,9 +8,6 @@ namespace quorvex::ui {
 // Puts a page of the main window on the tiled wallpaper of the program's art.
 void UseWallpaper(QWidget& sheet);
 
-// An empty page named `name`, on the wallpaper.
-QWidget* MakeSheet(const char* name, QWidget* parent);
-
 // Sets the narrower text of the pages whose controls are packed tightly, so
 // that captions fit the controls' places.
 void UseCompactText(QWidget& sheet);
