@@ -48,6 +48,7 @@ void AddButtons(QWidget& page, const ButtonRow (&rows)[N], BalloonHint& hints) {
     auto* button = new QPushButton(row.caption, &page);
     button->setObjectName(row.name);
     button->setGeometry(row.place);
+    FitCaption(*button);
     if (row.rounded) MakeRounded(*button);
     hints.Attach(button, row.hint);
   }
@@ -109,6 +110,7 @@ PasswordPage::PasswordPage(BalloonHint& hints, QWidget* parent) : QWidget(parent
   encrypt_whole_site_ = new QCheckBox("Encrypt Whole &Web Site", this);
   encrypt_whole_site_->setObjectName("EncryptWholeSite");
   encrypt_whole_site_->setGeometry(46, 211, 147, 17);
+  FitCaption(*encrypt_whole_site_);
   hints.Attach(encrypt_whole_site_,
                "Provide a password which will be required\r\nfor the web site to be accessed\r\n"
                "(individual pages can still override this)");
@@ -180,6 +182,7 @@ AddPasswordPage::AddPasswordPage(BalloonHint& hints, QWidget* parent) : QWidget(
   AddFrame(*this, QRect(3, 74, 404, 114));
   auto* page_lbl = new QLabel("Page For Encryption :", this);
   page_lbl->setGeometry(14, 110, 103, 14);
+  FitCaption(*page_lbl, page_lbl->text(), page_lbl->width());
   page_edit_ = new QLineEdit(this);
   page_edit_->setObjectName("EncryptPageEdit");
   page_edit_->setGeometry(122, 107, 273, 22);
@@ -191,6 +194,7 @@ AddPasswordPage::AddPasswordPage(BalloonHint& hints, QWidget* parent) : QWidget(
 
   auto* password_lbl = new QLabel("Password For Page :", this);
   password_lbl->setGeometry(14, 142, 99, 14);
+  FitCaption(*password_lbl, password_lbl->text(), password_lbl->width());
   password_edit_ = new QComboBox(this);
   password_edit_->setObjectName("PasswordEdit");
   password_edit_->setGeometry(121, 139, 274, 21);

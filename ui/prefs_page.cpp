@@ -137,7 +137,6 @@ PrefsPage::PrefsPage(BalloonHint& hints, QWidget* parent)
     : QWidget(parent), default_icon_(":/art/default-icon.png") {
   setObjectName("PrefsSheet");
   UseWallpaper(*this);
-  UseCompactText(*this);
   AddFrames();
   AddBoxes(hints);
   AddDays(hints);
@@ -180,6 +179,7 @@ void PrefsPage::AddBoxes(BalloonHint& hints) {
     auto* box = new QCheckBox(row.caption, this);
     box->setObjectName(row.name);
     box->setGeometry(row.place);
+    FitCaption(*box);
     hints.Attach(box, row.hint);
     boxes_[row.name] = box;
   }
@@ -200,6 +200,7 @@ void PrefsPage::AddDays(BalloonHint& hints) {
   days_lbl_ = new QLabel("(Da&ys)", this);
   days_lbl_->setObjectName("DaysLbl");
   days_lbl_->setGeometry(326, 29, 31, 14);
+  FitCaption(*days_lbl_, days_lbl_->text(), days_lbl_->width());
   days_lbl_->setBuddy(days_);
 }
 
@@ -208,6 +209,7 @@ void PrefsPage::AddButtons(BalloonHint& hints) {
     auto* button = new QPushButton(row.caption, this);
     button->setObjectName(row.name);
     button->setGeometry(row.place);
+    FitCaption(*button);
     if (row.rounded) MakeRounded(*button);
     hints.Attach(button, row.hint);
     buttons_[row.name] = button;

@@ -1,12 +1,10 @@
 #include "ui/setup_prefs_page.h"
 
 #include <QAction>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
-#include <QStyle>
 #include <algorithm>
 #include <array>
 
@@ -34,18 +32,6 @@ std::string_view SetupName(std::string_view key) {
 }
 
 const char* FlagText(const QCheckBox& box) { return box.isChecked() ? "1" : "0"; }
-
-// The page's sizes leave less room for captions than the program's font
-// takes: a caption wider than `room` is drawn narrower until it fits.
-void FitCaption(QWidget& control, QString caption, int room) {
-  caption.remove('&');
-  QFont font = control.font();
-  for (int stretch = 95; stretch >= 70 && QFontMetrics(font).horizontalAdvance(caption) > room;
-       stretch -= 5) {
-    font.setStretch(stretch);
-  }
-  control.setFont(font);
-}
 
 // A label at (left, top) as wide as its text, whose mnemonic moves to `field`.
 void AddLabel(QWidget* page, const char* text, QPoint place, QWidget* field) {
@@ -154,9 +140,7 @@ QCheckBox* SetupPrefsPage::AddCheckBox(const char* name, const char* caption, QR
   auto* box = new QCheckBox(caption, this);
   box->setObjectName(name);
   box->setGeometry(place);
-  FitCaption(*box, caption,
-             place.width() - style()->pixelMetric(QStyle::PM_IndicatorWidth) -
-                 style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing));
+  FitCaption(*box);
   hints_.Attach(box, hint);
   return box;
 }
@@ -166,7 +150,7 @@ QPushButton* SetupPrefsPage::AddButton(const char* name, const char* caption, QR
   auto* button = new QPushButton(caption, this);
   button->setObjectName(name);
   button->setGeometry(place);
-  FitCaption(*button, caption, place.width() - 10);
+  FitCaption(*button);
   hints_.Attach(button, hint);
   return button;
 }

@@ -2,6 +2,8 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QPalette>
 #include <QPixmap>
 
@@ -14,13 +16,24 @@ void UseWallpaper(QWidget& sheet) {
   sheet.setAutoFillBackground(true);
 }
 
-void UseCompactText(QWidget& sheet) {
-  QFont font = sheet.font();
-  font.setFamily(QStringLiteral("DejaVu Sans"));
-  font.setStretch(QFont::SemiCondensed);
-  sheet.setFont(font);
-  sheet.setStyleSheet("QCheckBox { spacing: 3px; }");
+void FitCaption(QWidget& control, QString caption, int room) {
+  caption.remove('&');
+  QFont font = control.font();
+  for (int stretch = 95; stretch >= 70 && QFontMetrics(font).horizontalAdvance(caption) > room;
+       stretch -= 5) {
+    font.setStretch(stretch);
+  }
+  control.setFont(font);
 }
+
+void FitCaption(QCheckBox& box) {
+  const QStyle* style = box.style();
+  FitCaption(box, box.text(),
+             box.width() - style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &box) -
+                 style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &box));
+}
+
+void FitCaption(QPushButton& button) { FitCaption(button, button.text(), button.width() - 10); }
 
 void MakeRounded(QPushButton& button) {
   button.setStyleSheet(

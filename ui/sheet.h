@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QPushButton>
+#include <QString>
 #include <QWidget>
 
 namespace quorvex::ui {
@@ -8,9 +10,13 @@ namespace quorvex::ui {
 // Puts a page of the main window on the tiled wallpaper of the program's art.
 void UseWallpaper(QWidget& sheet);
 
-// Sets the narrower text of the pages whose controls are packed tightly, so
-// that captions fit the controls' places.
-void UseCompactText(QWidget& sheet);
+// The pages' designed sizes leave less room for captions than the program's
+// font takes: these draw a caption wider than its room narrower (down to 70 %
+// of its width) until it fits. The room of a check box or button is what its
+// place leaves beside the indicator or inside the frame.
+void FitCaption(QWidget& control, QString caption, int room);
+void FitCaption(QCheckBox& box);
+void FitCaption(QPushButton& button);
 
 // Draws `button` as the pages' rounded buttons.
 void MakeRounded(QPushButton& button);
