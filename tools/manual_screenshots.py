@@ -6,15 +6,27 @@ the keyboard through xdotool and capturing the screen with ImageMagick:
   main-window.png        the main window as it starts, with an empty project
   project-filled.png     the project page filled in for the example site
   compile-page.png       the compile page while a compile runs
+  prefs-page.png         the preferences page as it opens for that project
+  setup-prefs-page.png   the installer preferences page, partly filled in
+  licence-editor.png     the licence text editor over the main window, its
+                         File menu open
+  link-page.png          the link buttons page with two buttons filled in
+  add-password-page.png  the add-password page with a page and a password
+  password-page.png      the password page listing that page
+  remembered-passwords.png
+                         the add-password page again, its drop-down of the
+                         passwords accepted before open
   unsaved-question.png   the question that New asks about unsaved changes
   about-box.png          the about box over the main window
 
-On the way the project is saved with Save As and compiled, and its title is
-changed before New. The program runs with its own home, configuration,
-state, runtime and temporary directories inside one temporary directory, so
-it finds no placement file, no defaults file and no earlier project; the
-site it compiles is a copy of examples/site there. A file of random bytes
-makes that copy large, so that the compile lasts long enough to be seen.
+On the way the project is saved with Save As and compiled; the preferences
+are then visited and cancelled, so the project stays as it was saved, and
+its title is changed before New. The program runs with its own home,
+configuration, state, runtime and temporary directories inside one
+temporary directory, so it finds no placement file, no defaults file and no
+earlier project; the site it compiles is a copy of examples/site there. A
+file of random bytes makes that copy large, so that the compile lasts long
+enough to be seen.
 
 Usage: tools/manual_screenshots.py BIN_DIR OUT_DIR
   BIN_DIR  the built programs: quorvex and its support archive quorvex.dll
@@ -53,8 +65,38 @@ WEB_DIRECTORY_FIELD = (120, 67, 273, 22)
 STARTUP_PAGE_FIELD = (121, 99, 273, 22)
 TITLE_FIELD = (120, 130, 273, 21)
 COMPILED_WEB_FIELD = (120, 163, 273, 22)
+PREFS_BUTTON = (156, 219, 98, 35)
+# The preferences page's controls, within the page.
+INSTALL_FILE_BOX = (18, 7, 132, 17)
+INSTALL_PREFS_BUTTON = (154, 4, 69, 23)
+PROVIDE_LINKS_BOX = (18, 211, 123, 17)
+SET_BUTTONS_BUTTON = (150, 208, 69, 25)
+SET_PASSWORDS_BUTTON = (306, 208, 94, 25)
+PAGE_CANCEL_BUTTON = (334, 245, 68, 30)  # Cancel, at one place on every page
+PAGE_OK_BUTTON = (7, 245, 68, 30)  # OK, likewise
+# The installer preferences page and the licence editor.
+SETUP_FILE_FIELD = (120, 16, 273, 22)
+SHOW_LICENCE_BOX = (2, 136, 132, 17)
+EDIT_LICENCE_BUTTON = (180, 132, 222, 25)
+PROGRAM_DIR_FIELD = (179, 163, 223, 21)
+LICENCE_EDITOR_SIZE = (496, 408)
+LICENCE_FILE_MENU = (18, 9)  # the editor's File menu, within its window
+# The link buttons page: the first cell under the grid's header row.
+FIRST_LINK_CELL = (1 + 10, 34 + 20 + 2, 80, 16)
+# The password pages.
+ADD_BUTTON = (11, 168, 85, 30)
+ENCRYPT_PAGE_FIELD = (122, 107, 273, 22)
+PASSWORD_FIELD = (121, 139, 274, 21)
+PASSWORD_ARROW = (121 + 274 - 18, 139, 18, 21)  # opens the drop-down
 
 TITLE = "Harbour Lane Cycles"
+PROGRAM_DIRECTORY = "Harbour Lane Cycles"
+# The link buttons typed in: (caption, target) per row.
+LINK_BUTTONS = (("Opening hours", "about.html"),
+                ("Club rides", "https://example.org/harbour-lane/rides"))
+PROTECTED_PAGE = os.path.join("club", "routes.html")
+# Typed into the password field, which shows it masked.
+PAGE_PASSWORD = "Spokes&Chains42"
 CHANGED_TITLE = "Harbour Lane Cycles Club"
 # The large file that keeps the compile busy, and its size.
 LARGE_FILE = os.path.join("downloads", "workshop-tour.bin")
@@ -107,9 +149,21 @@ def centre(window_place, control):
 
 
 def field_point(window_place, field):
-    """A screen point inside a project page field, left of its chooser button."""
+    """A screen point inside a field of the page area, left of its chooser
+    button."""
     return (window_place[0] + PAGE_AREA[0] + field[0] + 60,
             window_place[1] + PAGE_AREA[1] + field[1] + field[3] // 2)
+
+
+def page_point(window_place, control):
+    """The screen point in the middle of a control of the page area."""
+    return centre((window_place[0] + PAGE_AREA[0], window_place[1] + PAGE_AREA[1]), control)
+
+
+def box_point(window_place, box):
+    """The screen point on the square of a check box of the page area."""
+    return (window_place[0] + PAGE_AREA[0] + box[0] + 7,
+            window_place[1] + PAGE_AREA[1] + box[1] + box[3] // 2)
 
 
 def bounding(*areas):
@@ -163,7 +217,9 @@ class Walk:
         box_place = None
         if box is not None:
             box_place = self.session.geometry(box)
-            area = bounding(area, box_place)
+            # One pixel more on each side holds the frame drawn around it.
+            area = bounding(area, (box_place[0] - 1, box_place[1] - 1, box_place[2] + 2,
+                                   box_place[3] + 2))
         self.session.rest_pointer()
         self.session.shot(os.path.join(self.out_dir, name), area, box_place)
 
@@ -204,6 +260,75 @@ class Walk:
         if not os.path.isfile(output):
             raise RuntimeError("the compile wrote no program at " + output)
         time.sleep(SETTLE)
+
+    def press(self, control):
+        """Clicks a button of the page area and waits for the page it shows."""
+        self.session.click(*page_point(self.place, control))
+        time.sleep(SETTLE)
+
+    def type_into(self, field, text):
+        self.session.click(*field_point(self.place, field))
+        self.session.type(text)
+
+    def preferences(self, site, home):
+        """Opens the preferences, visits the installer preferences with the
+        licence editor, the link buttons page and the password pages, taking
+        a shot of each, and cancels every page on the way back: the project
+        keeps what was saved."""
+        self.press(PREFS_BUTTON)
+        self.shot("prefs-page.png")
+        self.setup_prefs(home)
+        self.link_buttons()
+        self.passwords(site)
+        self.press(PAGE_CANCEL_BUTTON)
+
+    def setup_prefs(self, home):
+        """Creating an installation file enables Install Prefs; on its page
+        Display User Licence enables the licence editor."""
+        self.session.click(*box_point(self.place, INSTALL_FILE_BOX))
+        self.press(INSTALL_PREFS_BUTTON)
+        self.type_into(SETUP_FILE_FIELD, os.path.join(home, "setup.exe"))
+        self.type_into(PROGRAM_DIR_FIELD, PROGRAM_DIRECTORY)
+        self.session.click(*box_point(self.place, SHOW_LICENCE_BOX))
+        self.shot("setup-prefs-page.png")
+        self.session.click(*page_point(self.place, EDIT_LICENCE_BUTTON))
+        editor = self.session.find_window("^User Licence Agreement$", size=LICENCE_EDITOR_SIZE)
+        editor_place = self.session.geometry(editor)
+        self.session.click(editor_place[0] + LICENCE_FILE_MENU[0],
+                           editor_place[1] + LICENCE_FILE_MENU[1])
+        self.shot("licence-editor.png", editor)
+        self.session.run("xdotool", "key", "e")  # the menu's Exit
+        self.session.wait_gone(editor)
+        self.press(PAGE_CANCEL_BUTTON)
+
+    def link_buttons(self):
+        """Tab moves from a caption to its target and on to the next row."""
+        self.session.click(*box_point(self.place, PROVIDE_LINKS_BOX))
+        self.press(SET_BUTTONS_BUTTON)
+        self.session.click(*page_point(self.place, FIRST_LINK_CELL))
+        for caption, target in LINK_BUTTONS:
+            for text in (caption, target):
+                self.session.type(text)
+                self.session.run("xdotool", "key", "Tab")
+        self.shot("link-page.png")
+        self.press(PAGE_CANCEL_BUTTON)
+
+    def passwords(self, site):
+        """Adds a page with its password, opens the add-password page once
+        more to show the remembered password, then cancels both pages."""
+        self.press(SET_PASSWORDS_BUTTON)
+        self.press(ADD_BUTTON)
+        self.type_into(ENCRYPT_PAGE_FIELD, os.path.join(site, PROTECTED_PAGE))
+        self.type_into(PASSWORD_FIELD, PAGE_PASSWORD)
+        self.shot("add-password-page.png")
+        self.press(PAGE_OK_BUTTON)
+        self.shot("password-page.png")
+        self.press(ADD_BUTTON)
+        self.session.click(*page_point(self.place, PASSWORD_ARROW))
+        self.shot("remembered-passwords.png")
+        self.session.run("xdotool", "key", "Escape")
+        self.press(PAGE_CANCEL_BUTTON)
+        self.press(PAGE_CANCEL_BUTTON)
 
     def change_title_and_start_new(self):
         """Types a new title, clicks New, captures the question about the
@@ -250,6 +375,7 @@ def take_shots(session, quorvex, out_dir, home, site):
         walk.shot("project-filled.png")
         walk.save_as(os.path.join(home, "harbour-lane.qvx"))
         walk.compile(output)
+        walk.preferences(site, home)
         walk.change_title_and_start_new()
         walk.about_box()
         walk.close()
