@@ -26,11 +26,7 @@ class CaptionedHeader final : public QHeaderView {
   explicit CaptionedHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     bar_ = new QLabel("Link Buttons", this);
     bar_->setObjectName("LinkGridCaption");
-    bar_->setIndent(4);
-    bar_->setStyleSheet(
-        "QLabel { color: white; font-weight: bold;"
-        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0a246a, stop:1 #a6caf0);"
-        " }");
+    MakeCaptionBar(*bar_);
     setViewportMargins(0, kCaptionBarHeight, 0, 0);
     setFixedHeight(kCaptionBarHeight + kRowHeight);
     setSectionsClickable(false);

@@ -96,8 +96,7 @@ PasswordPage::PasswordPage(BalloonHint& hints, QWidget* parent) : QWidget(parent
   auto* caption = new QLabel("Pages For Encryption", this);
   caption->setObjectName("PageBoxCaption");
   caption->setGeometry(9, 5, 391, 16);
-  caption->setAutoFillBackground(true);
-  caption->setStyleSheet("QLabel { background: #8a6d4b; color: white; padding-left: 3px; }");
+  MakeCaptionBar(*caption);
   page_box_ = new QListWidget(this);
   page_box_->setObjectName("PageBox");
   page_box_->setGeometry(9, 21, 391, 140);

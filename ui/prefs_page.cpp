@@ -1,12 +1,12 @@
 #include "ui/prefs_page.h"
 
 #include <QFrame>
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "compiler/web_prefs.h"
 #include "ui/sheet.h"
 
 namespace quorvex::ui {
@@ -194,7 +194,7 @@ void PrefsPage::AddDays(BalloonHint& hints) {
   days_ = new QSpinBox(this);
   days_->setObjectName("Days");
   days_->setGeometry(360, 28, 43, 21);
-  days_->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  days_->setRange(1, kMaxDays);
   days_->setFocusPolicy(Qt::ClickFocus);
   hints.Attach(days_, "Number of days\r\nbefore timout");
   days_lbl_ = new QLabel("(Da&ys)", this);

@@ -35,6 +35,14 @@ void FitCaption(QCheckBox& box) {
 
 void FitCaption(QPushButton& button) { FitCaption(button, button.text(), button.width() - 10); }
 
+void MakeCaptionBar(QLabel& bar) {
+  bar.setIndent(4);
+  bar.setStyleSheet(
+      "QLabel { color: white; font-weight: bold;"
+      " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0a246a, stop:1 #a6caf0);"
+      " }");
+}
+
 void MakeRounded(QPushButton& button) {
   button.setStyleSheet(
       "QPushButton { border: 1px solid #8a6d4b; border-radius: 9px; padding: 2px;"

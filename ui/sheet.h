@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -17,6 +18,9 @@ void UseWallpaper(QWidget& sheet);
 void FitCaption(QWidget& control, QString caption, int room);
 void FitCaption(QCheckBox& box);
 void FitCaption(QPushButton& button);
+
+// Draws `bar` as the small caption bar over a list or grid of a page.
+void MakeCaptionBar(QLabel& bar);
 
 // Draws `button` as the pages' rounded buttons.
 void MakeRounded(QPushButton& button);
