@@ -1,0 +1,401 @@
+#!/usr/bin/env python3
+"""The preferences and password pages of the real program in a real X server
+(Xvfb), used as a person would with the mouse and the keyboard (xdotool):
+the project page is filled in, Allow Print is unchecked, one page of the
+site gets a password through the password and add-password pages, the
+project is saved with Save As and compiled. The saved project is read back
+with quorvexc, and the compiled program, run as a server, must hold the
+protected page back until its password is posted, while it serves the other
+page as it is.
+
+Screenshots of the preferences page, the password page with its entry and
+the filled add-password page are left in OUT_DIR for the manual.
+
+Usage: prefs_window_test.py BIN_DIR OUT_DIR
+  BIN_DIR  the built programs: quorvex, quorvexc and the support archive
+  OUT_DIR  where the PNG files go (created when missing)
+Needs Xvfb, xdotool, xwininfo and ImageMagick (import, convert).
+"""
+import http.cookiejar
+import json
+import os
+import re
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.error
+import urllib.parse
+import urllib.request
+
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))))
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tools"))
+from x11_session import Session  # noqa: E402
+
+if len(sys.argv) != 3:
+    sys.exit("usage: prefs_window_test.py BIN_DIR OUT_DIR")
+BIN_DIR, SHOTS = (os.path.abspath(path) for path in sys.argv[1:])
+QUORVEX = os.path.join(BIN_DIR, "quorvex")
+QUORVEXC = os.path.join(BIN_DIR, "quorvexc")
+
+DESKTOP = (0xE8, 0xE8, 0xE8)
+WINDOW_SIZE = (602, 400)
+# Where the pointer rests between clicks: on the desktop, so that no control
+# shows its hint balloon in a screenshot or a comparison.
+POINTER_REST = (5, 5)
+# A page transition lasts about half a second.
+SETTLE = 1.0
+
+# Places within the main window (left, top, width, height).
+PAGE_AREA = (151, 82, 418, 285)
+SAVE_AS_BUTTON = (14, 128, 100, 39)
+COMPILE_BUTTON = (89, 271, 39, 59)
+CLOSE_MARK = (566, 50, 19, 20)
+# Places within the page area.
+WEB_DIRECTORY_FIELD = (120, 67, 273, 22)
+STARTUP_PAGE_FIELD = (121, 99, 273, 22)
+TITLE_FIELD = (120, 130, 273, 21)
+COMPILED_WEB_FIELD = (120, 163, 273, 22)
+PREFERENCES_BUTTON = (156, 219, 98, 35)
+ALLOW_PRINT_MARK = (18, 190, 16, 17)  # the box's square, left of its caption
+SET_PASSWORDS_BUTTON = (306, 208, 94, 25)
+ADD_BUTTON = (11, 168, 85, 30)
+PAGE_FIELD = (122, 107, 273, 22)
+PASSWORD_FIELD = (121, 139, 274, 21)
+OK_BUTTON = (7, 245, 68, 30)  # the same place on all three pages
+# The first two rows of the password page's list, below its caption bar.
+FIRST_ROW = (11, 22, 386, 16)
+SECOND_ROW = (11, 38, 386, 16)
+# The part of the page area that tells the pages apart. Above it the
+# preferences page plays its preview animation, which never stands still.
+PAGE_SIGNATURE = (0, 105, 418, 180)
+
+TITLE = "Lighthouse Keepers"
+PASSWORD = "Lamp#oil7"
+WRONG_PASSWORD = "lamp#oil7"
+INDEX_HTML = b"<html><body><p id=\"marker\">keepers-index</p></body></html>\n"
+SECRET_HTML = b"<html><body><p id=\"marker\">keepers-secret-log</p></body></html>\n"
+SECRET_MARKER = b"keepers-secret-log"
+
+
+def centre(control):
+    return (control[0] + control[2] // 2, control[1] + control[3] // 2)
+
+
+def differing_share(first, second):
+    """The share of pixels (RGB triples) that differ between two pictures
+    of one size."""
+    pixels = len(first) // 3
+    differing = sum(1 for i in range(0, len(first), 3) if first[i:i + 3] != second[i:i + 3])
+    return differing / pixels
+
+
+class PrefsWindowTest(unittest.TestCase):
+    def setUp(self):
+        for needed in (QUORVEX, QUORVEXC, os.path.join(BIN_DIR, "quorvex.dll")):
+            if not os.path.isfile(needed):
+                self.fail("%s is missing" % needed)
+        self.temp = tempfile.TemporaryDirectory(prefix="quorvex-prefs-")
+        self.home = self.temp.name
+        self.session = Session(self.home, DESKTOP)
+        self.log_path = os.path.join(self.home, "quorvex.log")
+        self.program = None
+        self.viewer = None
+        self.place = None  # the main window's left, top, width and height
+
+    def tearDown(self):
+        for process in (self.viewer, self.program):
+            if process is not None and process.poll() is None:
+                process.kill()
+                process.wait()
+        if self.viewer is not None:
+            self.viewer.stdout.close()
+        self.session.close()
+        self.temp.cleanup()
+
+    # The window and its pages.
+
+    def window_point(self, control):
+        x, y = centre(control)
+        return self.place[0] + x, self.place[1] + y
+
+    def page_point(self, control, right_of_left=None):
+        """The screen point in the middle of a control of the page area, or
+        `right_of_left` pixels from its left edge (a field's chooser button
+        lies at its right end)."""
+        x, y = centre(control)
+        if right_of_left is not None:
+            x = control[0] + right_of_left
+        return (self.place[0] + PAGE_AREA[0] + x, self.place[1] + PAGE_AREA[1] + y)
+
+    def click(self, point):
+        self.session.click(*point)
+        self.session.run("xdotool", "mousemove", "--sync", *map(str, POINTER_REST))
+
+    def pixels(self, area):
+        """The RGB bytes of `area` (left, top, width, height within the
+        page area) as the screen shows it now."""
+        left, top, width, height = area
+        return subprocess.run(
+            ["import", "-window", "root", "-crop",
+             "%dx%d+%d+%d" % (width, height, self.place[0] + PAGE_AREA[0] + left,
+                              self.place[1] + PAGE_AREA[1] + top), "-depth", "8", "rgb:-"],
+            env=self.session.env, check=True, capture_output=True).stdout
+
+    def click_to_page(self, point, what):
+        """Clicks a button that changes the page, and waits until another
+        page shows and stands still: the transition has ended and the page
+        control is back. Returns the new page's signature."""
+        before = self.pixels(PAGE_SIGNATURE)
+        self.click(point)
+        time.sleep(SETTLE)
+        deadline = time.time() + 30
+        previous = self.pixels(PAGE_SIGNATURE)
+        while True:
+            time.sleep(0.25)
+            now = self.pixels(PAGE_SIGNATURE)
+            # A blinking text cursor is the only change a page at rest shows.
+            if differing_share(now, previous) < 0.002 and differing_share(now, before) > 0.05:
+                return now
+            if time.time() > deadline:
+                self.fail("%s did not change the page" % what)
+            previous = now
+
+    def type_into(self, field, text):
+        """Clicks into a field of the page, left of any chooser button, and
+        types `text` in place of what it held."""
+        self.click(self.page_point(field, right_of_left=60))
+        self.session.run("xdotool", "key", "ctrl+a")
+        self.session.type(text)
+
+    def shot(self, name):
+        """Saves the main window as it shows now into OUT_DIR."""
+        screen = os.path.join(self.home, "screen.png")
+        self.session.run("import", "-window", "root", screen)
+        self.session.run("convert", screen, "-crop",
+                         "%dx%d+%d+%d" % (WINDOW_SIZE + self.place[:2]), "+repage",
+                         "-alpha", "off", "-strip", os.path.join(SHOTS, name))
+
+    def wait_for_file(self, path, what, timeout=60):
+        deadline = time.time() + timeout
+        while not os.path.isfile(path):
+            if time.time() > deadline or self.program.poll() is not None:
+                self.fail("%s wrote no file at %s" % (what, path))
+            time.sleep(0.2)
+
+    def wait_for_box(self, title, what, timeout=300):
+        """The box called `title` once it shows; fails at once when another
+        box of the program's shows instead (its title names it, and the
+        failure screenshot shows its text)."""
+        deadline = time.time() + timeout
+        while time.time() < deadline and self.program.poll() is None:
+            for kind in (title, "Error", "Warning", "Confirm"):
+                found = self.session.windows("^%s$" % kind)
+                if found and kind == title:
+                    return found[0]
+                if found:
+                    self.fail("%s showed a box \"%s\" instead of \"%s\"" % (what, kind, title))
+            time.sleep(0.2)
+        self.fail("%s showed no box \"%s\"" % (what, title))
+
+    # The scenario.
+
+    def test_protected_page_set_in_the_window_is_protected_in_the_compiled_site(self):
+        try:
+            self.walk_through()
+        except BaseException:
+            # What the screen showed when it went wrong, beside the shots.
+            self.session.run("import", "-window", "root",
+                             os.path.join(SHOTS, "prefs-window-failure.png"), check=False)
+            if os.path.exists(self.log_path):
+                with open(self.log_path, errors="replace") as log:
+                    sys.stderr.write("What quorvex printed:\n" + log.read())
+            raise
+
+    def walk_through(self):
+        os.makedirs(SHOTS, exist_ok=True)
+        site = os.path.join(self.home, "site")
+        os.makedirs(site)
+        for name, content in (("index.html", INDEX_HTML), ("secret.html", SECRET_HTML)):
+            with open(os.path.join(site, name), "wb") as page:
+                page.write(content)
+        secret = os.path.join(site, "secret.html")
+        output = os.path.join(self.home, "keepers")
+        project = os.path.join(self.home, "keepers.qvx")
+
+        with open(self.log_path, "w") as log:
+            self.program = subprocess.Popen([QUORVEX], env=self.session.env, stdout=log,
+                                            stderr=log)
+        window = self.session.find_window("^Quorvex$", size=WINDOW_SIZE)
+        self.session.run("xdotool", "mousemove", "--sync", *map(str, POINTER_REST))
+        time.sleep(1.5)  # the splash goes, the first page transition ends
+        self.place = self.session.geometry(window)
+
+        for field, text in ((WEB_DIRECTORY_FIELD, site),
+                            (STARTUP_PAGE_FIELD, os.path.join(site, "index.html")),
+                            (TITLE_FIELD, TITLE),
+                            (COMPILED_WEB_FIELD, output)):
+            self.type_into(field, text)
+        project_page = self.pixels(PAGE_SIGNATURE)
+        self.click_to_page(self.page_point(PREFERENCES_BUTTON), "Preferences")
+
+        # Preferences: Allow Print off, then the passwords.
+        checked = self.pixels(ALLOW_PRINT_MARK)
+        self.click(self.page_point(ALLOW_PRINT_MARK))
+        self.assertNotEqual(self.pixels(ALLOW_PRINT_MARK), checked,
+                            "clicking Allow Print did not change its box")
+        self.shot("preferences-page.png")
+        self.click_to_page(self.page_point(SET_PASSWORDS_BUTTON), "Set Passwords")
+        empty_rows = self.pixels(FIRST_ROW), self.pixels(SECOND_ROW)
+        self.click_to_page(self.page_point(ADD_BUTTON), "Add")
+
+        self.type_into(PAGE_FIELD, secret)
+        self.type_into(PASSWORD_FIELD, PASSWORD)
+        self.shot("add-password-page.png")
+        self.click_to_page(self.page_point(OK_BUTTON), "OK of the add-password page")
+        self.assertGreater(differing_share(self.pixels(FIRST_ROW), empty_rows[0]), 0.02,
+                           "the password page's list shows no entry")
+        self.assertEqual(self.pixels(SECOND_ROW), empty_rows[1],
+                         "the password page's list shows a second entry")
+        self.shot("password-page.png")
+        self.click_to_page(self.page_point(OK_BUTTON), "OK of the password page")
+        back = self.click_to_page(self.page_point(OK_BUTTON), "OK of the preferences page")
+        self.assertLess(differing_share(back, project_page), 0.05,
+                        "OK of the preferences page did not return to the project page")
+
+        # Save As: the file dialog's name field has the focus.
+        self.click(self.window_point(SAVE_AS_BUTTON))
+        dialog = self.session.find_window("^Save Project As")
+        time.sleep(SETTLE)  # the dialog fills its folder view and takes the focus
+        self.session.run("xdotool", "key", "ctrl+a")
+        self.session.type(project)
+        self.session.close_with_key(dialog, "Return")
+        self.wait_for_file(project, "Save As")
+        self.check_project(project, site, secret, output)
+
+        # Compile, and decline to test the site at its end.
+        self.click(self.window_point(COMPILE_BUTTON))
+        self.session.close_with_key(self.wait_for_box("Information", "The compile"), "alt+n")
+        self.wait_for_file(output, "The compile")
+        time.sleep(SETTLE)
+        self.assertLess(differing_share(self.pixels(PAGE_SIGNATURE), project_page), 0.05,
+                        "the window did not return to the project page after the compile")
+
+        self.check_compiled_site(output)
+        self.close_program()
+
+    def check_project(self, project, site, secret, output):
+        """The saved project as quorvexc shows it: the fields typed, Allow
+        Print off, the other defaults kept, the page protected, and its
+        password nowhere in what quorvexc prints."""
+        shown = {}
+        for form in ([], ["--json"]):
+            done = subprocess.run([QUORVEXC, "show", project] + form, env=self.session.env,
+                                  capture_output=True, text=True)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertNotIn(PASSWORD, done.stdout)
+            shown[bool(form)] = done.stdout
+        fields = json.loads(shown[True])
+        self.assertEqual((fields["web_dir"], fields["start_page"], fields["title"],
+                          fields["output"]),
+                         (site, os.path.join(site, "index.html"), TITLE, output))
+        settings = {setting["name"]: setting["value"] for setting in fields["settings"]}
+        for name, value in (("AllowPrint", "0"), ("AllowFind", "1"), ("AllowSearch", "1"),
+                            ("EncryptWholeSite", "0")):
+            self.assertEqual(settings.get(name), value, "%s in %s" % (name, shown[True]))
+        self.assertNotIn("WebPassword", settings)
+        self.assertEqual(fields["protected_pages"], [secret])
+        self.assertIn("  %s (password ***)" % secret, shown[False])
+
+    def check_compiled_site(self, output):
+        """Runs the compiled program as a server and asks it for the pages as
+        a browser would, with a cookie jar: the protected page shows the
+        password page until its password is posted, the other page is
+        served as it is."""
+        env = dict(self.session.env, XDG_STATE_HOME=os.path.join(self.home, "viewer-state"))
+        viewer_log = os.path.join(self.home, "viewer.log")
+        with open(viewer_log, "wb") as log:
+            self.viewer = subprocess.Popen([output, "--no-browser"], env=env,
+                                           stdout=subprocess.PIPE, stderr=log)
+        first_line = self.first_line(self.viewer)
+        match = re.fullmatch(r"(http://127\.0\.0\.1:\d+)/\?token=[0-9a-fA-F]+", first_line)
+        if match is None:
+            with open(viewer_log, errors="replace") as log:
+                self.fail("the compiled program printed no start URL but %r: %s"
+                          % (first_line, log.read()))
+        origin = match.group(1)
+        browser = urllib.request.build_opener(
+            urllib.request.HTTPCookieProcessor(http.cookiejar.CookieJar()))
+
+        def fetch(path, password=None):
+            form = None
+            if password is not None:
+                form = urllib.parse.urlencode({"password": password}).encode()
+            request = urllib.request.Request(origin + path, data=form, headers={"Origin": origin})
+            try:
+                with browser.open(request, timeout=30) as answer:
+                    return answer.status, answer.read()
+            except urllib.error.HTTPError as error:
+                return error.code, error.read()
+
+        # The start URL swaps its token for the cookie.
+        status, _ = fetch(first_line[len(origin):])
+        self.assertEqual(status, 200)
+        self.assertEqual(fetch("/site/index.html"), (200, INDEX_HTML))
+
+        status, body = fetch("/site/secret.html")
+        self.assertEqual(status, 200)
+        self.assertIn(b"qv-password-form", body)
+        self.assertNotIn(SECRET_MARKER, body)
+        # A wrong password is refused (or, one time in 256, the page is taken
+        # for damaged); either way the page stays back.
+        status, body = fetch("/site/secret.html", WRONG_PASSWORD)
+        self.assertNotIn(SECRET_MARKER, body)
+        self.assertTrue(b"qv-password-form" in body or status == 500, body[:300])
+        self.assertEqual(fetch("/site/secret.html", PASSWORD), (200, SECRET_HTML))
+        self.assertEqual(fetch("/site/secret.html"), (200, SECRET_HTML))
+
+        self.viewer.send_signal(signal.SIGTERM)
+        try:
+            self.viewer.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.fail("the compiled program did not end after SIGTERM")
+
+    @staticmethod
+    def first_line(process, timeout=30):
+        """The first line `process` writes to its standard output, or what
+        it wrote by the time it ended or `timeout` seconds passed."""
+        written = b""
+        deadline = time.time() + timeout
+        while b"\n" not in written:
+            ready, _, _ = select.select([process.stdout], [], [], max(0, deadline - time.time()))
+            if not ready:
+                break
+            chunk = os.read(process.stdout.fileno(), 4096)
+            if not chunk:
+                break
+            written += chunk
+        return written.split(b"\n")[0].decode(errors="replace").strip()
+
+    def close_program(self):
+        """Closes the window with its close mark, answering No to any
+        question about unsaved changes, and checks the exit status."""
+        self.click(self.window_point(CLOSE_MARK))
+        deadline = time.time() + 30
+        while self.program.poll() is None and time.time() < deadline:
+            for question in self.session.windows("^Warning$"):
+                self.session.close_with_key(question, "alt+n")
+            time.sleep(0.3)
+        try:
+            status = self.program.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.fail("quorvex did not end after its close mark")
+        self.assertEqual(status, 0, "quorvex ended with status %d" % status)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
