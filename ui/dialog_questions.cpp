@@ -45,8 +45,7 @@ QMessageBox::StandardButtons ButtonsOf(MessageButtons buttons) {
 // box was closed some other way.
 QMessageBox::StandardButton Show(QMessageBox::Icon icon, std::string_view caption,
                                  std::string_view text, QMessageBox::StandardButtons buttons) {
-  QMessageBox box(icon, ToQString(caption), ToQString(text), buttons,
-                  QApplication::activeWindow());
+  QMessageBox box(icon, ToQString(caption), ToQString(text), buttons, QApplication::activeWindow());
   const int result = box.exec();
   return box.clickedButton() ? box.standardButton(box.clickedButton())
                              : static_cast<QMessageBox::StandardButton>(result);

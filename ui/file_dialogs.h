@@ -14,6 +14,11 @@ inline constexpr const char* kHtmlFilter =
     "HTML Documents         (*.htm, *.html)|*.htm;*.html|All Files                         "
     "(*.*)|*.*";
 
+// The error box's text for a page chosen outside the web directory.
+inline std::string OutsideWebDirectoryText(const std::string& page, const std::string& web_dir) {
+  return page + "\r\nis not within your stated Web Directory :\r\n\r\n" + web_dir;
+}
+
 // The one open dialog and the one save dialog of the main window. Each use
 // sets its title and filter and whatever else its options give; what a use
 // leaves unset (the default extension, the starting folder, the file name)

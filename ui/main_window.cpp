@@ -44,8 +44,7 @@ QString Notice() {
 
 }  // namespace
 
-MainWindow::MainWindow(RunFiles files, std::vector<std::string> arguments,
-                       UserQuestions& questions)
+MainWindow::MainWindow(RunFiles files, std::vector<std::string> arguments, UserQuestions& questions)
     : SkinnedWindow(Art("skin.png"), kSkinOrigin, kClientSize),
       questions_(questions),
       core_(*this, std::move(files), std::move(arguments)) {
@@ -73,16 +72,31 @@ void MainWindow::BuildShell() {
     PictureButton** button;
     void (MainWindow::*click)();
   } buttons[] = {
-      {"OpenBtn", "open", {14, 8, 100, 39}, "Open an existing project", &open_btn_,
+      {"OpenBtn",
+       "open",
+       {14, 8, 100, 39},
+       "Open an existing project",
+       &open_btn_,
        &MainWindow::OpenBtnClick},
-      {"NewBtn", "new", {14, 48, 100, 39}, "Create a new project", &new_btn_,
+      {"NewBtn",
+       "new",
+       {14, 48, 100, 39},
+       "Create a new project",
+       &new_btn_,
        &MainWindow::NewBtnClick},
-      {"SaveBtn", "save", {14, 88, 100, 39}, "Save the current project", &save_btn_,
+      {"SaveBtn",
+       "save",
+       {14, 88, 100, 39},
+       "Save the current project",
+       &save_btn_,
        &MainWindow::SaveBtnClick},
-      {"SaveAsBtn", "saveas", {14, 128, 100, 39}, "Save current project\r\nto a different file",
-       &save_as_btn_, &MainWindow::SaveAsBtnClick},
-      {"ExitBtn", "exit", {14, 199, 100, 39}, "Exit Quorvex", &exit_btn_,
-       &MainWindow::Image1Click},
+      {"SaveAsBtn",
+       "saveas",
+       {14, 128, 100, 39},
+       "Save current project\r\nto a different file",
+       &save_as_btn_,
+       &MainWindow::SaveAsBtnClick},
+      {"ExitBtn", "exit", {14, 199, 100, 39}, "Exit Quorvex", &exit_btn_, &MainWindow::Image1Click},
       {"CompileBtn", "compile", kCompileButtonPlace, "Compile project", &compile_btn_,
        &MainWindow::CompileBtnClick},
       {"HelpBtn", "help", {90, 344, 36, 35}, "Fetch help", &help_btn_, &MainWindow::HelpBtnClick},
@@ -163,11 +177,11 @@ void MainWindow::BuildPages() {
     }
   }
   connect(&project_page_->PrefsBtn(), &QPushButton::clicked, this, &MainWindow::PrefsBtnClick);
-  prefs_choosers_ = std::make_unique<PrefsChoosers>(
-      core_.Model(), questions_, *prefs_page_, [this] { return core_.State().WorkDir(); });
-  password_editing_ = std::make_unique<PasswordEditing>(
-      core_.Model(), questions_, *password_page_, *add_password_page_,
-      [this](Page page) { ShowPage(page); });
+  prefs_choosers_ = std::make_unique<PrefsChoosers>(core_.Model(), questions_, *prefs_page_,
+                                                    [this] { return core_.State().WorkDir(); });
+  password_editing_ =
+      std::make_unique<PasswordEditing>(core_.Model(), questions_, *password_page_,
+                                        *add_password_page_, [this](Page page) { ShowPage(page); });
   const struct {
     const char* button;
     void (MainWindow::*click)();

@@ -11,9 +11,8 @@
 
 namespace quorvex::ui {
 
-PasswordEditing::PasswordEditing(ProjectModel& model, UserQuestions& questions,
-                                 PasswordPage& list, AddPasswordPage& entry,
-                                 std::function<void(Page)> show_page)
+PasswordEditing::PasswordEditing(ProjectModel& model, UserQuestions& questions, PasswordPage& list,
+                                 AddPasswordPage& entry, std::function<void(Page)> show_page)
     : model_(model),
       questions_(questions),
       list_(list),
@@ -33,8 +32,7 @@ PasswordEditing::PasswordEditing(ProjectModel& model, UserQuestions& questions,
       {entry_.Button("PassCancelBtn"), &PasswordEditing::PassCancelBtnClick},
   };
   for (const auto& row : handlers) connect(&row.button, &QPushButton::clicked, this, row.click);
-  connect(&entry_, &AddPasswordPage::ChoosePage, this,
-          &PasswordEditing::EncryptPageEditBtnClick);
+  connect(&entry_, &AddPasswordPage::ChoosePage, this, &PasswordEditing::EncryptPageEditBtnClick);
 }
 
 void PasswordEditing::ShowWholeSiteSetting() {
@@ -63,7 +61,8 @@ void PasswordEditing::EditPassBtnClick() {
 }
 
 void PasswordEditing::DeletePassBtnClick() {
-  if (!questions_.Confirm("Are you sure you wish to remove the selected entry\n\rand its password ?"))
+  if (!questions_.Confirm(
+          "Are you sure you wish to remove the selected entry\n\rand its password ?"))
     return;
   const std::optional<int> row = list_.LastSelected();
   if (!row) return;
@@ -73,9 +72,8 @@ void PasswordEditing::DeletePassBtnClick() {
 }
 
 void PasswordEditing::WebSitePassBtnClick() {
-  const std::optional<std::string> password =
-      questions_.AskPassword("Set Password", "Supply A Password For Entire Site",
-                             model_.SitePassword);
+  const std::optional<std::string> password = questions_.AskPassword(
+      "Set Password", "Supply A Password For Entire Site", model_.SitePassword);
   if (!password) return;
   // An empty password removes the site's password at the page's OK.
   if (!password->empty()) {
@@ -108,7 +106,7 @@ void PasswordEditing::EncryptPageEditBtnClick() {
   if (const std::optional<std::string> listed = PageInWebDirectory(web_dir, *page)) {
     entry_.SetPage(*listed);
   } else {
-    Refuse(*page + "\r\nis not within your stated Web Directory :\r\n\r\n" + web_dir);
+    Refuse(OutsideWebDirectoryText(*page, web_dir));
   }
 }
 
@@ -128,7 +126,7 @@ void PasswordEditing::PassOKBtnClick() {
   const std::string& web_dir = model_.Fields.web_dir;
   const std::optional<std::string> listed = PageInWebDirectory(web_dir, page);
   if (!listed) {
-    Refuse(page + "\r\nis not within your stated Web Directory :\r\n\r\n" + web_dir);
+    Refuse(OutsideWebDirectoryText(page, web_dir));
     return;
   }
   ProtectPage(model_.PasswordPageItems, model_.PasswordPageList, *listed, password);

@@ -2,11 +2,9 @@
 
 #include <QAction>
 #include <QFont>
-#include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
-#include <stdexcept>
 
 #include "archive/ascii.h"
 #include "ui/sheet.h"
@@ -15,65 +13,39 @@
 namespace quorvex::ui {
 namespace {
 
-struct ButtonRow {
-  const char* name;
-  QRect place;
-  const char* caption;
-  const char* hint;
-  bool rounded;
-};
-
 constexpr ButtonRow kPasswordPageButtons[] = {
-    {"NewPassBtn", {11, 168, 85, 30}, "&Add",
-     "Add a new page to the list of\r\npages requiring a password", false},
-    {"EditPassBtn", {162, 168, 85, 30}, "&Edit",
-     "Edit the pasword for the\r\ncurrently selected page", false},
-    {"DeletePassBtn", {314, 168, 85, 30}, "&Delete",
-     "Remove the selected page from\r\nthe list of pages requiring a passord", false},
-    {"WebSitePassBtn", {207, 202, 151, 30}, "&Set Password For Entire Site",
-     "Set the password for\r\nthe compiled website", false},
+    {"NewPassBtn",
+     {11, 168, 85, 30},
+     "&Add",
+     "Add a new page to the list of\r\npages requiring a password",
+     false},
+    {"EditPassBtn",
+     {162, 168, 85, 30},
+     "&Edit",
+     "Edit the pasword for the\r\ncurrently selected page",
+     false},
+    {"DeletePassBtn",
+     {314, 168, 85, 30},
+     "&Delete",
+     "Remove the selected page from\r\nthe list of pages requiring a passord",
+     false},
+    {"WebSitePassBtn",
+     {207, 202, 151, 30},
+     "&Set Password For Entire Site",
+     "Set the password for\r\nthe compiled website",
+     false},
     {"OKPageEncryptBtn", {7, 245, 68, 30}, "&OK", "Accept the currently set passwords", true},
-    {"CancelPageEncryptBtn", {334, 245, 68, 30}, "&Cancel",
-     "Ignore any changes made\r\nto the current list of passwords", true},
+    {"CancelPageEncryptBtn",
+     {334, 245, 68, 30},
+     "&Cancel",
+     "Ignore any changes made\r\nto the current list of passwords",
+     true},
 };
 
 constexpr ButtonRow kAddPasswordPageButtons[] = {
     {"PassOKBtn", {7, 245, 68, 30}, "&OK", "Accept chosen password", true},
     {"PassCancelBtn", {334, 245, 68, 30}, "&Cancel", "Ignore changes", true},
 };
-
-template <size_t N>
-void AddButtons(QWidget& page, const ButtonRow (&rows)[N], BalloonHint& hints) {
-  for (const ButtonRow& row : rows) {
-    auto* button = new QPushButton(row.caption, &page);
-    button->setObjectName(row.name);
-    button->setGeometry(row.place);
-    FitCaption(*button);
-    if (row.rounded) MakeRounded(*button);
-    hints.Attach(button, row.hint);
-  }
-}
-
-QPushButton& FindButton(const QWidget& page, const char* name) {
-  auto* button = page.findChild<QPushButton*>(name);
-  if (button == nullptr) throw std::logic_error(std::string("no button ") + name);
-  return *button;
-}
-
-void AddFrame(QWidget& page, QRect place) {
-  auto* frame = new QFrame(&page);
-  frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  frame->setGeometry(place);
-}
-
-void SetTabOrder(QWidget& page, std::initializer_list<const char*> names) {
-  QWidget* previous = nullptr;
-  for (const char* name : names) {
-    QWidget* control = page.findChild<QWidget*>(name);
-    if (previous != nullptr) QWidget::setTabOrder(previous, control);
-    previous = control;
-  }
-}
 
 // Draws the drop-down's items as bullets, one per character.
 class MaskedItems final : public QStyledItemDelegate {
@@ -117,9 +89,8 @@ PasswordPage::PasswordPage(BalloonHint& hints, QWidget* parent) : QWidget(parent
 
   AddButtons(*this, kPasswordPageButtons, hints);
   Button("WebSitePassBtn").setEnabled(false);
-  SetTabOrder(*this, {"NewPassBtn", "EditPassBtn", "DeletePassBtn", "PageBox",
-                      "EncryptWholeSite", "OKPageEncryptBtn", "CancelPageEncryptBtn",
-                      "WebSitePassBtn"});
+  SetTabOrder(*this, {"NewPassBtn", "EditPassBtn", "DeletePassBtn", "PageBox", "EncryptWholeSite",
+                      "OKPageEncryptBtn", "CancelPageEncryptBtn", "WebSitePassBtn"});
 }
 
 void PasswordPage::ShowPages(const LineList& pages) {
@@ -216,9 +187,7 @@ void AddPasswordPage::Fill(const std::string& page, const std::string& password)
 
 std::string AddPasswordPage::Page() const { return FromQString(page_edit_->text()); }
 
-std::string AddPasswordPage::Password() const {
-  return FromQString(password_edit_->currentText());
-}
+std::string AddPasswordPage::Password() const { return FromQString(password_edit_->currentText()); }
 
 void AddPasswordPage::SetPage(const std::string& page) { page_edit_->setText(ToQString(page)); }
 

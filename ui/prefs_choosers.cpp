@@ -37,19 +37,25 @@ void PrefsChoosers::Guard(Step step) {
   }
 }
 
-void PrefsChoosers::ShowProjectIcon() {
-  page_.ShowIcon(ProjectIconImage(model_.IconData, page_.DefaultIcon()));
-}
-
-void PrefsChoosers::IconBtnClick() {
-  const std::optional<std::string> file = questions_.ChooseOpenFile(FileDialogOptions{
-      .title = "Choose The Icon For Your Compiled Project",
-      .filter = "Icons and PNG Pictures (*.ico, *.png)|*.ico;*.png|All Files (*.*)|*.*",
+std::optional<std::string> PrefsChoosers::ChooseFile(const char* title, const char* filter) {
+  return questions_.ChooseOpenFile(FileDialogOptions{
+      .title = title,
+      .filter = filter,
       .default_extension = std::nullopt,
       .initial_directory = std::nullopt,
       .file_name = std::nullopt,
       .must_exist = true,
   });
+}
+
+void PrefsChoosers::ShowProjectIcon() {
+  page_.ShowIcon(ProjectIconImage(model_.IconData, page_.DefaultIcon()));
+}
+
+void PrefsChoosers::IconBtnClick() {
+  const std::optional<std::string> file =
+      ChooseFile("Choose The Icon For Your Compiled Project",
+                 "Icons and PNG Pictures (*.ico, *.png)|*.ico;*.png|All Files (*.*)|*.*");
   if (!file) return;
   Guard([&] {
     model_.IconWork = IconFileBytes(*file);
@@ -63,14 +69,8 @@ void PrefsChoosers::ClearBtnClick() {
 }
 
 void PrefsChoosers::FetchAVIFileClick() {
-  const std::optional<std::string> file = questions_.ChooseOpenFile(FileDialogOptions{
-      .title = "Choose The AVI File For The Browser",
-      .filter = "AVI Files (*.avi)|*.avi|All Files (*.*)|*.*",
-      .default_extension = std::nullopt,
-      .initial_directory = std::nullopt,
-      .file_name = std::nullopt,
-      .must_exist = true,
-  });
+  const std::optional<std::string> file = ChooseFile("Choose The AVI File For The Browser",
+                                                     "AVI Files (*.avi)|*.avi|All Files (*.*)|*.*");
   if (!file) return;
   Guard([&] {
     AnimationSize size;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "project/project_model.h"
@@ -39,6 +40,8 @@ class PrefsChoosers final : public QObject {
   // Runs `step`, showing an error that leaves it in the error box.
   template <typename Step>
   void Guard(Step step);
+  // The shared open dialog for an existing file; none when cancelled.
+  std::optional<std::string> ChooseFile(const char* title, const char* filter);
   // Points the preview at the model's PreviewFile and plays it.
   void PlayPreview();
 

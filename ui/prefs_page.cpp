@@ -1,6 +1,5 @@
 #include "ui/prefs_page.h"
 
-#include <QFrame>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,79 +21,138 @@ struct BoxRow {
 };
 
 constexpr BoxRow kBoxes[] = {
-    {"InstallFile", {18, 7, 132, 17}, "Create Installation &File",
+    {"InstallFile",
+     {18, 7, 132, 17},
+     "Create Installation &File",
      "Create a single executable that will\r\ninstall your project on the target "
      "machine\r\nwith ease, including shortcuts etc",
      &PreferenceValues::InstallFile},
-    {"SeperateData", {18, 27, 138, 17}, "&Use Seperate Data File",
+    {"SeperateData",
+     {18, 27, 138, 17},
+     "&Use Seperate Data File",
      "Create seperate executable\r\nand data file (allows easier\r\nupdates, just supply new "
      "data file)",
      &PreferenceValues::WebSeperateData},
-    {"Overwrite", {221, 7, 147, 17}, "Overwrite Without &Asking",
+    {"Overwrite",
+     {221, 7, 147, 17},
+     "Overwrite Without &Asking",
      "Overwrite compiled project if\r\nexists (no confirmation required)",
      &PreferenceValues::Overwrite},
-    {"TimeOut", {221, 27, 107, 17}, "Pro&vide Timeout",
-     "Provide a timeout of the site\r\nencouraging updates etc", &PreferenceValues::TimeOut},
-    {"CustomAVI", {18, 70, 109, 17}, "Use Cus&tom AVI",
+    {"TimeOut",
+     {221, 27, 107, 17},
+     "Pro&vide Timeout",
+     "Provide a timeout of the site\r\nencouraging updates etc",
+     &PreferenceValues::TimeOut},
+    {"CustomAVI",
+     {18, 70, 109, 17},
+     "Use Cus&tom AVI",
      "Use a custom 60x39\r\nAVI file for top right\r\ncorner of the browser",
      &PreferenceValues::CustomAVI},
-    {"CustomIcon", {18, 110, 109, 17}, "Use Custom &Icon",
+    {"CustomIcon",
+     {18, 110, 109, 17},
+     "Use Custom &Icon",
      "Use a custom 32x32\r\n16 colour icon for\r\nyour compiled project",
      &PreferenceValues::CustomIcon},
-    {"AllowFind", {18, 152, 81, 17}, "&Allow Find", "Allow 'find on this page'",
+    {"AllowFind",
+     {18, 152, 81, 17},
+     "&Allow Find",
+     "Allow 'find on this page'",
      &PreferenceValues::AllowFind},
-    {"AllowSearch", {18, 171, 91, 17}, "Allow &Search", "Allow user to search the web",
+    {"AllowSearch",
+     {18, 171, 91, 17},
+     "Allow &Search",
+     "Allow user to search the web",
      &PreferenceValues::AllowSearch},
-    {"AllowPrint", {18, 190, 77, 17}, "Allow &Print",
-     "Allow printing of the currently\r\ndisplayed page", &PreferenceValues::AllowPrint},
-    {"HomePage", {147, 152, 118, 17}, "Allow &Home Page",
-     "Allow home page button\r\nto be displayed", &PreferenceValues::AllowHome},
-    {"AllowMenu", {147, 171, 118, 17}, "Allow Popup &Menu",
+    {"AllowPrint",
+     {18, 190, 77, 17},
+     "Allow &Print",
+     "Allow printing of the currently\r\ndisplayed page",
+     &PreferenceValues::AllowPrint},
+    {"HomePage",
+     {147, 152, 118, 17},
+     "Allow &Home Page",
+     "Allow home page button\r\nto be displayed",
+     &PreferenceValues::AllowHome},
+    {"AllowMenu",
+     {147, 171, 118, 17},
+     "Allow Popup &Menu",
      "Allow popup context menu to be used\r\n(NOTE: this will allow saving of source etc.)",
      &PreferenceValues::AllowMenu},
-    {"Maximize", {147, 190, 123, 17}, "Ma&ximize On Startup",
-     "Maximize the browser\r\nwindow on startup", &PreferenceValues::Maximize},
-    {"AllowMail", {302, 152, 76, 17}, "Allo&w Mail", "Allow user to check\r\nand send e-mail",
+    {"Maximize",
+     {147, 190, 123, 17},
+     "Ma&ximize On Startup",
+     "Maximize the browser\r\nwindow on startup",
+     &PreferenceValues::Maximize},
+    {"AllowMail",
+     {302, 152, 76, 17},
+     "Allo&w Mail",
+     "Allow user to check\r\nand send e-mail",
      &PreferenceValues::AllowMail},
-    {"AllowSource", {302, 171, 90, 17}, "Allow Sou&rce",
+    {"AllowSource",
+     {302, 171, 90, 17},
+     "Allow Sou&rce",
      "Allow viewing (and therefore\r\nsaving) of the pages source code",
      &PreferenceValues::AllowSource},
-    {"AllowFavorites", {302, 190, 98, 17}, "Allow Favorit&es",
-     "Allow access to users favorite sites", &PreferenceValues::AllowFavorites},
-    {"ProvideLinks", {18, 211, 123, 17}, "Provide &Link Buttons",
-     "Provide buttons with direct links", &PreferenceValues::ProvideLinks},
+    {"AllowFavorites",
+     {302, 190, 98, 17},
+     "Allow Favorit&es",
+     "Allow access to users favorite sites",
+     &PreferenceValues::AllowFavorites},
+    {"ProvideLinks",
+     {18, 211, 123, 17},
+     "Provide &Link Buttons",
+     "Provide buttons with direct links",
+     &PreferenceValues::ProvideLinks},
 };
 
-// The push buttons: name, place, caption, hint, and whether it is one of the
-// page's rounded buttons.
-struct ButtonRow {
-  const char* name;
-  QRect place;
-  const char* caption;
-  const char* hint;
-  bool rounded;
-};
-
+// The push buttons.
 constexpr ButtonRow kButtons[] = {
-    {"SetupPrefsBtn", {154, 4, 69, 23}, "Install Prefs",
-     "Set the preferences\r\nfor the Installer", false},
+    {"SetupPrefsBtn",
+     {154, 4, 69, 23},
+     "Install Prefs",
+     "Set the preferences\r\nfor the Installer",
+     false},
     {"FetchAVIFile", {141, 67, 70, 23}, "Fetch AVI", "Select AVI file\r\nfor browser", false},
-    {"ClearAVIFile", {211, 67, 70, 23}, "Clear AVI", "Clear custom AVI file\r\nand use default",
+    {"ClearAVIFile",
+     {211, 67, 70, 23},
+     "Clear AVI",
+     "Clear custom AVI file\r\nand use default",
      false},
-    {"IconBtn", {140, 108, 70, 23}, "Fetch Ico&n", "Load the icon for\r\nthe compiled project",
+    {"IconBtn",
+     {140, 108, 70, 23},
+     "Fetch Ico&n",
+     "Load the icon for\r\nthe compiled project",
      false},
-    {"ClearBtn", {210, 108, 70, 23}, "Clear Icon", "Clear the stored icon\r\nfrom the project",
+    {"ClearBtn",
+     {210, 108, 70, 23},
+     "Clear Icon",
+     "Clear the stored icon\r\nfrom the project",
      false},
-    {"LinkBtn", {150, 208, 69, 25}, "Set &Buttons",
-     "Set the captions and URL's\r\nfor the link buttons", false},
-    {"SetPasswords", {306, 208, 94, 25}, "Set Passwords",
-     "Provide passwords for the whole site\r\nand/or some of the pages", false},
-    {"OKBtn", {7, 245, 68, 30}, "&OK",
-     "Accept changes made to ALL\r\npreferences (including installer etc)", true},
-    {"DefaultBtn", {157, 245, 96, 30}, "Save As &Default", "Save current preferences as default",
+    {"LinkBtn",
+     {150, 208, 69, 25},
+     "Set &Buttons",
+     "Set the captions and URL's\r\nfor the link buttons",
+     false},
+    {"SetPasswords",
+     {306, 208, 94, 25},
+     "Set Passwords",
+     "Provide passwords for the whole site\r\nand/or some of the pages",
+     false},
+    {"OKBtn",
+     {7, 245, 68, 30},
+     "&OK",
+     "Accept changes made to ALL\r\npreferences (including installer etc)",
      true},
-    {"CancelBtn", {334, 245, 68, 30}, "&Cancel",
-     "Ignore changes made to ALL\r\npreferences (including installer etc)", true},
+    {"DefaultBtn",
+     {157, 245, 96, 30},
+     "Save As &Default",
+     "Save current preferences as default",
+     true},
+    {"CancelBtn",
+     {334, 245, 68, 30},
+     "&Cancel",
+     "Ignore changes made to ALL\r\npreferences (including installer etc)",
+     true},
 };
 
 // Each box that governs other controls, and the controls it enables while
@@ -115,16 +173,6 @@ const std::vector<DependentRow>& DependentRows() {
   return rows;
 }
 
-// The order the keyboard focus moves in; Days takes no focus.
-constexpr const char* kTabOrder[] = {
-    "AllowFind",  "InstallFile",    "SeperateData", "Overwrite",    "TimeOut",
-    "CustomIcon", "IconBtn",        "ClearBtn",     "HomePage",     "AllowSearch",
-    "AllowPrint", "AllowMail",      "AllowSource",  "AllowMenu",    "AllowFavorites",
-    "Maximize",   "ProvideLinks",   "OKBtn",        "DefaultBtn",   "CancelBtn",
-    "LinkBtn",    "SetupPrefsBtn",  "SetPasswords", "CustomAVI",    "FetchAVIFile",
-    "ClearAVIFile",
-};
-
 // The frames that divide the page, and those around the animation and the
 // icon.
 constexpr QRect kFrames[] = {
@@ -137,10 +185,10 @@ PrefsPage::PrefsPage(BalloonHint& hints, QWidget* parent)
     : QWidget(parent), default_icon_(":/art/default-icon.png") {
   setObjectName("PrefsSheet");
   UseWallpaper(*this);
-  AddFrames();
+  for (const QRect& place : kFrames) AddFrame(*this, place);
   AddBoxes(hints);
   AddDays(hints);
-  AddButtons(hints);
+  AddButtons(*this, kButtons, hints);
 
   preview_ = new AviPlayer(this);
   preview_->setObjectName("Animate1");
@@ -163,15 +211,14 @@ PrefsPage::PrefsPage(BalloonHint& hints, QWidget* parent)
        {"FetchAVIFile", "ClearAVIFile", "IconBtn", "ClearBtn", "LinkBtn", "SetupPrefsBtn"}) {
     Button(name).setEnabled(false);
   }
-  SetTabOrder();
-}
-
-void PrefsPage::AddFrames() {
-  for (const QRect& place : kFrames) {
-    auto* frame = new QFrame(this);
-    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    frame->setGeometry(place);
-  }
+  // The order the keyboard focus moves in; Days takes no focus.
+  SetTabOrder(*this,
+              {"AllowFind",   "InstallFile",   "SeperateData", "Overwrite",  "TimeOut",
+               "CustomIcon",  "IconBtn",       "ClearBtn",     "HomePage",   "AllowSearch",
+               "AllowPrint",  "AllowMail",     "AllowSource",  "AllowMenu",  "AllowFavorites",
+               "Maximize",    "ProvideLinks",  "OKBtn",        "DefaultBtn", "CancelBtn",
+               "LinkBtn",     "SetupPrefsBtn", "SetPasswords", "CustomAVI",  "FetchAVIFile",
+               "ClearAVIFile"});
 }
 
 void PrefsPage::AddBoxes(BalloonHint& hints) {
@@ -204,27 +251,6 @@ void PrefsPage::AddDays(BalloonHint& hints) {
   days_lbl_->setBuddy(days_);
 }
 
-void PrefsPage::AddButtons(BalloonHint& hints) {
-  for (const ButtonRow& row : kButtons) {
-    auto* button = new QPushButton(row.caption, this);
-    button->setObjectName(row.name);
-    button->setGeometry(row.place);
-    FitCaption(*button);
-    if (row.rounded) MakeRounded(*button);
-    hints.Attach(button, row.hint);
-    buttons_[row.name] = button;
-  }
-}
-
-void PrefsPage::SetTabOrder() {
-  QWidget* previous = nullptr;
-  for (const char* name : kTabOrder) {
-    QWidget* control = findChild<QWidget*>(name);
-    if (previous != nullptr) setTabOrder(previous, control);
-    previous = control;
-  }
-}
-
 void PrefsPage::SetValues(const PreferenceValues& values) {
   for (const BoxRow& row : kBoxes) boxes_.at(row.name)->setChecked(values.*row.value);
   days_->setValue(values.Days);
@@ -251,15 +277,11 @@ void PrefsPage::ApplyRule(const char* box) {
 }
 
 void PrefsPage::ShowIcon(const QImage& icon) {
-  icon_->setPixmap(QPixmap::fromImage(icon.scaled(32, 32, Qt::KeepAspectRatio,
-                                                  Qt::SmoothTransformation)));
+  icon_->setPixmap(
+      QPixmap::fromImage(icon.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
-QPushButton& PrefsPage::Button(const char* name) const {
-  const auto found = buttons_.find(name);
-  if (found == buttons_.end()) throw std::logic_error(std::string("no button ") + name);
-  return *found->second;
-}
+QPushButton& PrefsPage::Button(const char* name) const { return FindButton(*this, name); }
 
 QCheckBox& PrefsPage::Box(const char* name) const {
   const auto found = boxes_.find(name);

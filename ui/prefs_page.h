@@ -47,16 +47,12 @@ class PrefsPage final : public QWidget {
   AviPlayer& Preview() { return *preview_; }
 
  private:
-  void AddFrames();
   void AddBoxes(BalloonHint& hints);
-  void AddButtons(BalloonHint& hints);
   void AddDays(BalloonHint& hints);
-  void SetTabOrder();
   // Applies the row of the box named `box`.
   void ApplyRule(const char* box);
 
   std::map<std::string, QCheckBox*> boxes_;
-  std::map<std::string, QPushButton*> buttons_;
   QLabel* days_lbl_ = nullptr;
   QSpinBox* days_ = nullptr;
   QLabel* icon_ = nullptr;

@@ -65,13 +65,13 @@ ProjectPage::ProjectPage(ProjectModel& model, UserQuestions& questions, BalloonH
       "The directory containing your web site\r\n(all data must be contained within this\r\n"
       "directory or on the internet)",
       &ProjectFields::web_dir, ":/art/glyph-folder.png", &ProjectPage::WebDirEditBtnClick);
-  start_page_edit_ = AddField(
-      "StartPageEdit", "Startup Page", 103, QRect(121, 99, 273, 22),
-      "The initial page to display when\r\nthe browser is first started",
-      &ProjectFields::start_page, ":/art/glyph-page.png", &ProjectPage::StartPageEditBtnClick);
-  title_edit_ = AddField("TitleEdit", "Title", 134, QRect(120, 130, 273, 21),
-                         "The title of the compiled web site", &ProjectFields::title, nullptr,
-                         nullptr);
+  start_page_edit_ = AddField("StartPageEdit", "Startup Page", 103, QRect(121, 99, 273, 22),
+                              "The initial page to display when\r\nthe browser is first started",
+                              &ProjectFields::start_page, ":/art/glyph-page.png",
+                              &ProjectPage::StartPageEditBtnClick);
+  title_edit_ =
+      AddField("TitleEdit", "Title", 134, QRect(120, 130, 273, 21),
+               "The title of the compiled web site", &ProjectFields::title, nullptr, nullptr);
   output_edit_ = AddField("OutputEdit", "Compiled Web", 167, QRect(120, 163, 273, 22),
                           "Executable output of the compiler", &ProjectFields::output_file,
                           ":/art/glyph-program.png", &ProjectPage::OutputEditBtnClick);
@@ -87,10 +87,9 @@ ProjectPage::ProjectPage(ProjectModel& model, UserQuestions& questions, BalloonH
   setTabOrder(output_edit_, prefs_btn_);
 }
 
-QLineEdit* ProjectPage::AddField(const char* name, const char* caption, int label_top,
-                                 QRect place, const char* hint,
-                                 std::string ProjectFields::*field, const char* glyph,
-                                 void (ProjectPage::*chooser)()) {
+QLineEdit* ProjectPage::AddField(const char* name, const char* caption, int label_top, QRect place,
+                                 const char* hint, std::string ProjectFields::*field,
+                                 const char* glyph, void (ProjectPage::*chooser)()) {
   AddLabel(this, caption, QPoint(22, label_top));
   auto* edit = new QLineEdit(this);
   edit->setObjectName(name);
@@ -109,8 +108,8 @@ QLineEdit* ProjectPage::AddField(const char* name, const char* caption, int labe
 void ProjectPage::ShowProject() {
   project_lbl_->SetPath(ToQString(model_.ProjectFileName));
   ShowModifiedMark();
-  compile_date_lbl_->setText(ToQString(model_.CompileDateLbl.empty() ? "Unknown"
-                                                                     : model_.CompileDateLbl));
+  compile_date_lbl_->setText(
+      ToQString(model_.CompileDateLbl.empty() ? "Unknown" : model_.CompileDateLbl));
   compile_date_lbl_->adjustSize();
   compile_date_lbl_->resize(std::max(compile_date_lbl_->width(), 56), 17);
   const ProjectFields& fields = model_.Fields;
@@ -152,8 +151,7 @@ void ProjectPage::StartPageEditBtnClick() {
   });
   if (!page) return;
   if (!StartPageInWebDirectory(web_dir, *page)) {
-    questions_.Ask(MessageKind::kError, "Error",
-                   *page + "\r\nis not within your stated Web Directory :\r\n\r\n" + web_dir,
+    questions_.Ask(MessageKind::kError, "Error", OutsideWebDirectoryText(*page, web_dir),
                    MessageButtons::kOk);
     return;
   }

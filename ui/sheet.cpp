@@ -3,9 +3,12 @@
 #include <QBrush>
 #include <QFont>
 #include <QFontMetrics>
-#include <QStyle>
+#include <QFrame>
 #include <QPalette>
 #include <QPixmap>
+#include <QStyle>
+#include <stdexcept>
+#include <string>
 
 namespace quorvex::ui {
 
@@ -50,6 +53,38 @@ void MakeRounded(QPushButton& button) {
       "QPushButton:hover { background: #ffe9c9; }"
       "QPushButton:pressed { background: #e8c99e; }"
       "QPushButton:disabled { color: #a08c74; background: #efe3d2; }");
+}
+
+void AddButtons(QWidget& page, std::span<const ButtonRow> rows, BalloonHint& hints) {
+  for (const ButtonRow& row : rows) {
+    auto* button = new QPushButton(row.caption, &page);
+    button->setObjectName(row.name);
+    button->setGeometry(row.place);
+    FitCaption(*button);
+    if (row.rounded) MakeRounded(*button);
+    hints.Attach(button, row.hint);
+  }
+}
+
+QPushButton& FindButton(const QWidget& page, const char* name) {
+  auto* button = page.findChild<QPushButton*>(name);
+  if (button == nullptr) throw std::logic_error(std::string("no button ") + name);
+  return *button;
+}
+
+void AddFrame(QWidget& page, QRect place) {
+  auto* frame = new QFrame(&page);
+  frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  frame->setGeometry(place);
+}
+
+void SetTabOrder(QWidget& page, std::initializer_list<const char*> names) {
+  QWidget* previous = nullptr;
+  for (const char* name : names) {
+    QWidget* control = page.findChild<QWidget*>(name);
+    if (previous != nullptr) QWidget::setTabOrder(previous, control);
+    previous = control;
+  }
 }
 
 }  // namespace quorvex::ui

@@ -3,8 +3,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRect>
 #include <QString>
 #include <QWidget>
+#include <initializer_list>
+#include <span>
+
+#include "ui/widgets/balloon_hint.h"
 
 namespace quorvex::ui {
 
@@ -24,5 +29,27 @@ void MakeCaptionBar(QLabel& bar);
 
 // Draws `button` as the pages' rounded buttons.
 void MakeRounded(QPushButton& button);
+
+// A push button of a page: its object name, place, caption and hint, and
+// whether it is one of the rounded buttons.
+struct ButtonRow {
+  const char* name;
+  QRect place;
+  const char* caption;
+  const char* hint;
+  bool rounded;
+};
+
+// Makes the buttons of `rows` on `page`, their captions fitted and their
+// hints attached.
+void AddButtons(QWidget& page, std::span<const ButtonRow> rows, BalloonHint& hints);
+// The button of `page` named `name`; a name the page does not have is a
+// programming error (std::logic_error).
+QPushButton& FindButton(const QWidget& page, const char* name);
+// A sunken frame on `page` at `place`.
+void AddFrame(QWidget& page, QRect place);
+// Moves the keyboard focus through the controls of `page` named `names`, in
+// that order.
+void SetTabOrder(QWidget& page, std::initializer_list<const char*> names);
 
 }  // namespace quorvex::ui

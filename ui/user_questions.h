@@ -46,8 +46,7 @@ class UserQuestions {
   // on Cancel. AskPassword masks the field's characters.
   virtual std::optional<std::string> AskText(std::string_view caption, std::string_view prompt,
                                              std::string_view current) = 0;
-  virtual std::optional<std::string> AskPassword(std::string_view caption,
-                                                 std::string_view prompt,
+  virtual std::optional<std::string> AskPassword(std::string_view caption, std::string_view prompt,
                                                  std::string_view current) = 0;
 };
 

@@ -277,8 +277,7 @@ TEST_F(PasswordPagesTest, AcceptedPasswordsAreOfferedMaskedUntilANewProject) {
   // The drop-down draws bullets, never the passwords.
   auto* delegate = qobject_cast<QStyledItemDelegate*>(passwords->view()->itemDelegate());
   ASSERT_NE(delegate, nullptr);
-  EXPECT_EQ(delegate->displayText(passwords->itemText(0), QLocale()),
-            QString(9, QChar(0x25CF)));
+  EXPECT_EQ(delegate->displayText(passwords->itemText(0), QLocale()), QString(9, QChar(0x25CF)));
 
   // Add starts empty but offers them; New forgets them.
   Press("NewPassBtn");

@@ -81,13 +81,13 @@ TEST_F(PrefsPageTest, TheOpeningSetsEveryBoxFromTheProject) {
     const char* box;
     std::string_view key;
   } boxes[] = {
-      {"InstallFile", kInstallFile}, {"SeperateData", kWebSeperateData},
-      {"Overwrite", kOverwrite},     {"TimeOut", kTimeOut},
-      {"CustomAVI", kCustomAVI},     {"CustomIcon", kCustomIcon},
-      {"AllowFind", kAllowFind},     {"AllowSearch", kAllowSearch},
-      {"AllowPrint", kAllowPrint},   {"HomePage", kAllowHome},
-      {"AllowMenu", kAllowMenu},     {"Maximize", kMaximize},
-      {"AllowMail", kAllowMail},     {"AllowSource", kAllowSource},
+      {"InstallFile", kInstallFile},       {"SeperateData", kWebSeperateData},
+      {"Overwrite", kOverwrite},           {"TimeOut", kTimeOut},
+      {"CustomAVI", kCustomAVI},           {"CustomIcon", kCustomIcon},
+      {"AllowFind", kAllowFind},           {"AllowSearch", kAllowSearch},
+      {"AllowPrint", kAllowPrint},         {"HomePage", kAllowHome},
+      {"AllowMenu", kAllowMenu},           {"Maximize", kMaximize},
+      {"AllowMail", kAllowMail},           {"AllowSource", kAllowSource},
       {"AllowFavorites", kAllowFavorites}, {"ProvideLinks", kProvideLinks},
   };
   // Each box alone on, then each alone off; only exactly "1" checks a box.
@@ -99,8 +99,8 @@ TEST_F(PrefsPageTest, TheOpeningSetsEveryBoxFromTheProject) {
       window.PrefsBtnClick();
       for (const auto& shown : boxes) {
         const bool checked = (shown.key == on.key) == (value[0] == '1');
-        EXPECT_EQ(Box(shown.box)->isChecked(), checked) << on.box << "=" << value << ": "
-                                                        << shown.box;
+        EXPECT_EQ(Box(shown.box)->isChecked(), checked)
+            << on.box << "=" << value << ": " << shown.box;
       }
       window.CancelBtnClick();
     }
@@ -207,11 +207,10 @@ TEST_F(PrefsPageTest, TheKeyboardVisitsTheControlsInTheirOrder) {
   FinishTransition();
   Click("InstallFile");  // enables the installer button, so that it takes focus
   const char* order[] = {
-      "AllowFind",   "InstallFile",  "SeperateData", "Overwrite",      "TimeOut",
-      "CustomIcon",  "HomePage",     "AllowSearch",  "AllowPrint",     "AllowMail",
-      "AllowSource", "AllowMenu",    "AllowFavorites", "Maximize",     "ProvideLinks",
-      "OKBtn",       "DefaultBtn",   "CancelBtn",    "SetupPrefsBtn",  "SetPasswords",
-      "CustomAVI",
+      "AllowFind",      "InstallFile",  "SeperateData", "Overwrite", "TimeOut",     "CustomIcon",
+      "HomePage",       "AllowSearch",  "AllowPrint",   "AllowMail", "AllowSource", "AllowMenu",
+      "AllowFavorites", "Maximize",     "ProvideLinks", "OKBtn",     "DefaultBtn",  "CancelBtn",
+      "SetupPrefsBtn",  "SetPasswords", "CustomAVI",
   };
   Find(order[0])->setFocus();
   for (size_t i = 1; i < std::size(order); ++i) {

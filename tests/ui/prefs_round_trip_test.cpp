@@ -135,7 +135,8 @@ TEST_F(PrefsRoundTripTest, AnAnimationIsFetchedPlayedSavedAndCleared) {
   }
   const std::vector<uint8_t> bytes = WriteAvi(animation, AviEncoding::kRgb24);
   std::ofstream(At("big.avi"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   std::ofstream(At("broken.avi")) << "RIFF, but not really";
 
   window_->PrefsBtnClick();

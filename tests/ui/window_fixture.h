@@ -29,7 +29,7 @@ class ScriptedQuestions final : public ui::UserQuestions {
     // "ask", "overwrite", "abort", "confirm", "error", "warning", "open", "save",
     // "folder", "text", "password"
     std::string kind;
-    std::string text;  // the text, or the dialog's title or the input box's caption
+    std::string text;     // the text, or the dialog's title or the input box's caption
     std::string current;  // what an input box started with
   };
 
@@ -61,8 +61,7 @@ class ScriptedQuestions final : public ui::UserQuestions {
            passwords_.empty() && errors_expected_ == 0 && warnings_expected_ == 0;
   }
 
-  MessageAnswer Ask(MessageKind, std::string_view, std::string_view text,
-                    MessageButtons) override {
+  MessageAnswer Ask(MessageKind, std::string_view, std::string_view text, MessageButtons) override {
     Record("ask", text);
     if (asks_.empty()) {
       ADD_FAILURE() << "unexpected question: " << text;
