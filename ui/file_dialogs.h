@@ -14,6 +14,18 @@ inline constexpr const char* kHtmlFilter =
     "HTML Documents         (*.htm, *.html)|*.htm;*.html|All Files                         "
     "(*.*)|*.*";
 
+// The open dialog's settings for choosing a page of the site in `web_dir`.
+inline FileDialogOptions PageChooser(const char* title, const std::string& web_dir) {
+  return FileDialogOptions{
+      .title = title,
+      .filter = kHtmlFilter,
+      .default_extension = std::nullopt,
+      .initial_directory = web_dir,
+      .file_name = std::nullopt,
+      .must_exist = true,
+  };
+}
+
 // The error box's text for a page chosen outside the web directory.
 inline std::string OutsideWebDirectoryText(const std::string& page, const std::string& web_dir) {
   return page + "\r\nis not within your stated Web Directory :\r\n\r\n" + web_dir;

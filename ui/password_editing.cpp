@@ -94,14 +94,8 @@ void PasswordEditing::CancelPageEncryptBtnClick() { show_page_(Page::kPrefs); }
 
 void PasswordEditing::EncryptPageEditBtnClick() {
   const std::string& web_dir = model_.Fields.web_dir;
-  const std::optional<std::string> page = questions_.ChooseOpenFile(FileDialogOptions{
-      .title = "Choose The Page To Encrypt",
-      .filter = kHtmlFilter,
-      .default_extension = std::nullopt,
-      .initial_directory = web_dir,
-      .file_name = std::nullopt,
-      .must_exist = true,
-  });
+  const std::optional<std::string> page =
+      questions_.ChooseOpenFile(PageChooser("Choose The Page To Encrypt", web_dir));
   if (!page) return;
   if (const std::optional<std::string> listed = PageInWebDirectory(web_dir, *page)) {
     entry_.SetPage(*listed);

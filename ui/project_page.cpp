@@ -141,14 +141,8 @@ void ProjectPage::WebDirEditBtnClick() {
 
 void ProjectPage::StartPageEditBtnClick() {
   const std::string web_dir = FromQString(web_dir_edit_->text());
-  const std::optional<std::string> page = questions_.ChooseOpenFile(FileDialogOptions{
-      .title = "Choose The Initial Page To Show On Startup",
-      .filter = kHtmlFilter,
-      .default_extension = std::nullopt,
-      .initial_directory = web_dir,
-      .file_name = std::nullopt,
-      .must_exist = true,
-  });
+  const std::optional<std::string> page =
+      questions_.ChooseOpenFile(PageChooser("Choose The Initial Page To Show On Startup", web_dir));
   if (!page) return;
   if (!StartPageInWebDirectory(web_dir, *page)) {
     questions_.Ask(MessageKind::kError, "Error", OutsideWebDirectoryText(*page, web_dir),
