@@ -163,6 +163,21 @@ TEST_F(PasswordPagesTest, AnyMouseButtonOnAnItemEnablesEditAndDelete) {
                     PageBox()->visualItemRect(PageBox()->item(0)).center());
   EXPECT_TRUE(Find("EditPassBtn")->isEnabled());
   EXPECT_TRUE(Find("DeletePassBtn")->isEnabled());
+  // The right button selected the entry: Edit opens it.
+  Press("EditPassBtn");
+  EXPECT_EQ(window_->CurrentPage(), Page::kAddPassword);
+  EXPECT_EQ(Find<QLineEdit>("EncryptPageEdit")->text().toStdString(), Page("index.html"));
+}
+
+TEST_F(PasswordPagesTest, EditAndDeleteWithoutASelectionDoNothing) {
+  Press("SetPasswords");
+  AddEntry(Page("index.html"), "first-pw1");
+  PageBox()->clearSelection();
+  Press("EditPassBtn");
+  EXPECT_EQ(window_->CurrentPage(), Page::kPassword);
+  questions_.ExpectConfirm(true);
+  Press("DeletePassBtn");
+  EXPECT_EQ(Listed().size(), 1u);
 }
 
 TEST_F(PasswordPagesTest, TheWholeSiteBoxAndItsPassword) {
