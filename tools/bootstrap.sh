@@ -10,6 +10,7 @@ PACKAGES="
   make
   pkg-config
   zlib1g-dev
+  nettle-dev
   libgtest-dev
   libgmock-dev
   python3

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <nettle/aes.h>
+#include <nettle/hmac.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+// The strong ZIP entry encryption (AE-2): AES-256 in a little-endian counter
+// mode over the entry's compressed data, keyed by PBKDF2-HMAC-SHA1 from the
+// password and a per-entry salt, with a 2-byte password verifier in front of
+// the data and a 10-byte HMAC-SHA1 code of the encrypted data behind it. The
+// entry's method is 99 and its real method sits in the 0x9901 extra field.
+namespace quorvex {
+
+inline constexpr uint16_t kAesMethod = 99;
+inline constexpr uint16_t kAesExtraId = 0x9901;
+// Vendor version 2 (AE-2, whose entries store no CRC) and key strength 3
+// (AES-256).
+inline constexpr uint16_t kAesVendorVersion = 2;
+inline constexpr uint8_t kAesStrength256 = 3;
+inline constexpr size_t kAesSaltSize = 16;
+inline constexpr size_t kAesVerifierSize = 2;
+inline constexpr size_t kAesAuthCodeSize = 10;
+inline constexpr size_t kAesKeySize = 32;
+// What encryption adds to an entry's compressed size.
+inline constexpr size_t kAesOverhead = kAesSaltSize + kAesVerifierSize + kAesAuthCodeSize;
+inline constexpr unsigned kAesKeyIterations = 1000;
+
+// The 0x9901 extra field's data: vendor version, "AE", strength and the
+// entry's real compression method.
+struct AesExtraField {
+  uint16_t vendor_version = kAesVendorVersion;
+  uint8_t strength = kAesStrength256;
+  uint16_t method = 0;
+
+  bool operator==(const AesExtraField&) const = default;
+};
+
+// The whole extra field record (id, size and the seven data bytes).
+std::array<uint8_t, 11> EncodeAesExtra(const AesExtraField& field);
+// The 0x9901 record among the extra field records `extra`; none when there is
+// none or it is malformed (wrong size, vendor id other than "AE").
+std::optional<AesExtraField> FindAesExtra(std::span<const uint8_t> extra);
+
+// PBKDF2 with HMAC-SHA1, as the key derivation uses it.
+void Pbkdf2HmacSha1(std::string_view password, std::span<const uint8_t> salt, unsigned iterations,
+                    std::span<uint8_t> out);
+
+// The keys of one entry: the AES key, the HMAC key and the password verifier,
+// derived from the password and the entry's salt. Wiped when destroyed.
+class ZipAesKeys {
+ public:
+  ZipAesKeys(std::string_view password, std::span<const uint8_t, kAesSaltSize> salt);
+  ~ZipAesKeys();
+  ZipAesKeys(const ZipAesKeys&) = default;
+  ZipAesKeys& operator=(const ZipAesKeys&) = default;
+
+  std::span<const uint8_t, kAesKeySize> EncryptionKey() const {
+    return std::span(derived_).first<kAesKeySize>();
+  }
+  std::span<const uint8_t, kAesKeySize> AuthenticationKey() const {
+    return std::span(derived_).subspan<kAesKeySize, kAesKeySize>();
+  }
+  std::span<const uint8_t, kAesVerifierSize> Verifier() const {
+    return std::span(derived_).subspan<2 * kAesKeySize, kAesVerifierSize>();
+  }
+  // Whether `stored` equals the verifier, compared in constant time.
+  bool VerifierMatches(std::span<const uint8_t, kAesVerifierSize> stored) const;
+
+ private:
+  std::array<uint8_t, 2 * kAesKeySize + kAesVerifierSize> derived_{};
+};
+
+// The cipher of one entry's data, fed in pieces of any size: the counter mode
+// (block counter from 1, little-endian) and the authentication code over the
+// encrypted bytes. Wiped when destroyed.
+class ZipAesCipher {
+ public:
+  explicit ZipAesCipher(const ZipAesKeys& keys);
+  ~ZipAesCipher();
+  ZipAesCipher(const ZipAesCipher&) = delete;
+  ZipAesCipher& operator=(const ZipAesCipher&) = delete;
+
+  // Plain to encrypted, in place; the code covers the result.
+  void Encrypt(std::span<uint8_t> bytes);
+  // Encrypted to plain, in place; the code covers the input.
+  void Decrypt(std::span<uint8_t> bytes);
+  // Only authenticates `encrypted`, leaving it as it is (for checking an
+  // entry's code before any of its plain data is used).
+  void Authenticate(std::span<const uint8_t> encrypted);
+  // The code of everything encrypted, decrypted or authenticated so far. Call
+  // once, at the end.
+  std::array<uint8_t, kAesAuthCodeSize> AuthCode();
+  // Whether `stored` equals AuthCode(), compared in constant time.
+  bool AuthCodeMatches(std::span<const uint8_t, kAesAuthCodeSize> stored);
+
+ private:
+  void Crypt(std::span<uint8_t> bytes);
+  // Advances the counter and copies it to the 16 bytes at `block`.
+  void NextBlock(uint8_t* block);
+
+  aes256_ctx aes_{};
+  hmac_sha1_ctx hmac_{};
+  std::array<uint8_t, 16> counter_{};
+  std::array<uint8_t, 16> keystream_{};
+  size_t used_ = 16;  // bytes of keystream_ already used
+  // Counter blocks encrypted together, for speed.
+  std::array<uint8_t, 64 * 16> batch_{};
+};
+
+}  // namespace quorvex
