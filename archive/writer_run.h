@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/deflater.h"
+#include "archive/zip_aes.h"
 #include "archive/zip_crypt.h"
 #include "archive/zip_writer.h"
 #include "platform/file_stream.h"
@@ -36,8 +37,10 @@ struct TZipWriter::Run {
   std::vector<std::string> added_files;
   std::vector<uint8_t> buffer = std::vector<uint8_t>(kDataBlock);
   std::vector<uint8_t> encrypted;
-  std::optional<ZipCipher> cipher;  // of the entry being written
-  bool assembling = false;          // no cancel checks
+  // The cipher of the entry being written, if it is encrypted.
+  std::optional<ZipCipher> cipher;
+  std::optional<ZipAesCipher> aes;
+  bool assembling = false;  // no cancel checks
   std::unique_ptr<Deflater> deflater;
 
   Run() = default;

@@ -5,23 +5,17 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
+
+#include "archive/aes_extra_field.h"
 
 // The strong ZIP entry encryption (AE-2): AES-256 in a little-endian counter
 // mode over the entry's compressed data, keyed by PBKDF2-HMAC-SHA1 from the
 // password and a per-entry salt, with a 2-byte password verifier in front of
-// the data and a 10-byte HMAC-SHA1 code of the encrypted data behind it. The
-// entry's method is 99 and its real method sits in the 0x9901 extra field.
+// the data and a 10-byte HMAC-SHA1 code of the encrypted data behind it.
 namespace quorvex {
 
-inline constexpr uint16_t kAesMethod = 99;
-inline constexpr uint16_t kAesExtraId = 0x9901;
-// Vendor version 2 (AE-2, whose entries store no CRC) and key strength 3
-// (AES-256).
-inline constexpr uint16_t kAesVendorVersion = 2;
-inline constexpr uint8_t kAesStrength256 = 3;
 inline constexpr size_t kAesSaltSize = 16;
 inline constexpr size_t kAesVerifierSize = 2;
 inline constexpr size_t kAesAuthCodeSize = 10;
@@ -29,22 +23,6 @@ inline constexpr size_t kAesKeySize = 32;
 // What encryption adds to an entry's compressed size.
 inline constexpr size_t kAesOverhead = kAesSaltSize + kAesVerifierSize + kAesAuthCodeSize;
 inline constexpr unsigned kAesKeyIterations = 1000;
-
-// The 0x9901 extra field's data: vendor version, "AE", strength and the
-// entry's real compression method.
-struct AesExtraField {
-  uint16_t vendor_version = kAesVendorVersion;
-  uint8_t strength = kAesStrength256;
-  uint16_t method = 0;
-
-  bool operator==(const AesExtraField&) const = default;
-};
-
-// The whole extra field record (id, size and the seven data bytes).
-std::array<uint8_t, 11> EncodeAesExtra(const AesExtraField& field);
-// The 0x9901 record among the extra field records `extra`; none when there is
-// none or it is malformed (wrong size, vendor id other than "AE").
-std::optional<AesExtraField> FindAesExtra(std::span<const uint8_t> extra);
 
 // PBKDF2 with HMAC-SHA1, as the key derivation uses it.
 void Pbkdf2HmacSha1(std::string_view password, std::span<const uint8_t> salt, unsigned iterations,

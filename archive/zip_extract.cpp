@@ -10,6 +10,7 @@
 #include "archive/inflater.h"
 #include "archive/stored_name.h"
 #include "archive/wildcard.h"
+#include "archive/zip_aes.h"
 #include "archive/zip_crypt.h"
 #include "archive/zip_errors.h"
 #include "archive/zip_reader.h"
@@ -17,6 +18,16 @@
 
 namespace quorvex {
 namespace {
+
+// The strong cipher's record in the local extra field of the entry laid out
+// as `layout`; the file is left at the entry's data.
+std::optional<AesExtraField> LocalAesField(Stream& file, const LocalHeaderLayout& layout) {
+  std::vector<uint8_t> extra(layout.extra_length);
+  file.Seek(layout.extra_start);
+  const bool read = file.Read(extra.data(), extra.size()) == extra.size();
+  file.Seek(layout.DataStart());
+  return read ? FindAesExtra(extra) : std::nullopt;
+}
 
 constexpr size_t kInputBlock = 32 * 1024;
 
@@ -192,6 +203,44 @@ bool TZipReader::CheckPassword(int index, TZipHeaderInfo& entry, std::optional<Z
   return false;
 }
 
+std::optional<ZipAesKeys> TZipReader::CheckAesPassword(int index, const TZipHeaderInfo& entry) {
+  std::array<uint8_t, kAesSaltSize + kAesVerifierSize> head{};
+  if (entry.CompressedSize < static_cast<int64_t>(kAesOverhead) ||
+      file_->Read(head.data(), head.size()) != head.size()) {
+    throw EFatalUnzipError();
+  }
+  const std::span<const uint8_t, kAesSaltSize> salt(head.data(), kAesSaltSize);
+  const std::span<const uint8_t, kAesVerifierSize> verifier(head.data() + kAesSaltSize,
+                                                            kAesVerifierSize);
+  std::string candidate = Password;
+  for (;;) {
+    ZipAesKeys keys(candidate, salt);
+    if (keys.VerifierMatches(verifier)) return keys;
+    std::string new_password = candidate;
+    if (OnBadPassword) OnBadPassword(*this, index, new_password);
+    if (new_password == candidate) break;
+    Password = candidate = new_password;
+  }
+  Skipping(kSkipWrongPassword, entry.StoredName(), index);
+  return std::nullopt;
+}
+
+bool TZipReader::AesAuthenticated(const ZipAesKeys& keys, int64_t size, std::span<uint8_t> buffer) {
+  const int64_t start = file_->Position();
+  ZipAesCipher check(keys);
+  for (int64_t remaining = size; remaining > 0;) {
+    CheckCancel();
+    const size_t piece = static_cast<size_t>(std::min<int64_t>(remaining, buffer.size()));
+    if (file_->Read(buffer.data(), piece) != piece) throw EFatalUnzipError();
+    check.Authenticate(buffer.first(piece));
+    remaining -= static_cast<int64_t>(piece);
+  }
+  std::array<uint8_t, kAesAuthCodeSize> code{};
+  if (file_->Read(code.data(), code.size()) != code.size()) throw EFatalUnzipError();
+  file_->Seek(start);
+  return check.AuthCodeMatches(code);
+}
+
 bool TZipReader::ExtractEntry(Extraction& run, int index, bool& retry) {
   TZipHeaderInfo entry = view()[static_cast<size_t>(index)];
   const bool to_files = run.stream_target == nullptr;
@@ -247,7 +296,31 @@ bool TZipReader::ExtractEntry(Extraction& run, int index, bool& retry) {
   }
 
   std::optional<ZipCipher> cipher;
-  if (entry.Encrypted() && !CheckPassword(index, entry, cipher)) return false;
+  std::optional<ZipAesCipher> aes;
+  uint16_t method = entry.CompressionMethod;
+  // Entries of the strong cipher in its second form carry no CRC: their
+  // authentication code, checked before any of their data is used, stands in.
+  bool check_crc = true;
+  if (entry.Encrypted() && entry.CompressionMethod == kAesMethod) {
+    std::optional<AesExtraField> field = LocalAesField(*file_, *layout);
+    if (!field) field = entry.Aes;
+    // Other key strengths stay unknown methods.
+    if (field && field->strength == kAesStrength256) {
+      const std::optional<ZipAesKeys> keys = CheckAesPassword(index, entry);
+      if (!keys) return false;
+      const int64_t encrypted_size = entry.CompressedSize - static_cast<int64_t>(kAesOverhead);
+      if (!AesAuthenticated(*keys, encrypted_size, run.input)) {
+        Skipping(kSkipDamaged, entry.StoredName(), index);
+        return false;
+      }
+      aes.emplace(*keys);
+      method = field->method;
+      check_crc = field->vendor_version == 1;
+      entry.CompressedSize = encrypted_size;
+    }
+  } else if (entry.Encrypted() && !CheckPassword(index, entry, cipher)) {
+    return false;
+  }
 
   if (to_files && FileExists(fname) && !ShouldOverwrite(index, entry, fname)) {
     Skipping(kSkipTargetExists, fname, index);
@@ -302,12 +375,13 @@ bool TZipReader::ExtractEntry(Extraction& run, int index, bool& retry) {
     remaining -= static_cast<int64_t>(size);
     std::span<uint8_t> block(run.input.data(), size);
     if (cipher) cipher->Decrypt(block);
+    if (aes) aes->Decrypt(block);
     return block;
   };
 
   bool completed = false;
   try {
-    switch (entry.CompressionMethod) {
+    switch (method) {
       case zip_format::kMethodStored:
         while (remaining > 0) output(input());
         completed = true;
@@ -349,12 +423,15 @@ bool TZipReader::ExtractEntry(Extraction& run, int index, bool& retry) {
     }
   }
 
-  if (crc == entry.Crc32) {
+  if (check_crc ? crc == entry.Crc32 : completed && written == entry.UncompressedSize) {
     if (OnEndUnZip) OnEndUnZip(*this, index, fname);
     return true;
   }
   if (to_files) RemoveFile(fname);
-  if (entry.Encrypted()) {
+  if (aes) {
+    // The password was right and the data authentic: it cannot be unpacked.
+    Skipping(kSkipDamaged, entry.StoredName(), index);
+  } else if (entry.Encrypted()) {
     std::string new_password = Password;
     if (OnBadPassword) OnBadPassword(*this, index, new_password);
     if (new_password != Password) {

@@ -15,6 +15,8 @@ inline constexpr int kMaxCommentLength = 65535;
 inline constexpr int kEndSearchSpan = kMaxCommentLength + kEndRecordSize;
 
 inline constexpr uint16_t kVersion20 = 20;
+// Needed to read entries of the strong cipher.
+inline constexpr uint16_t kVersionAes = 51;
 
 // General purpose flag bits.
 inline constexpr uint16_t kFlagEncrypted = 1 << 0;

@@ -116,7 +116,10 @@ bool TZipHeaderInfo::WriteCentral(Stream& stream) const {
   PutU32(&r[20], static_cast<uint32_t>(CompressedSize));
   PutU32(&r[24], static_cast<uint32_t>(UncompressedSize));
   PutU16(&r[28], FileNameLength);
-  PutU16(&r[30], 0);  // no central extra field is ever written
+  // The strong cipher's record is the only extra field written.
+  const std::optional<std::array<uint8_t, 11>> aes_record =
+      Aes ? std::optional(EncodeAesExtra(*Aes)) : std::nullopt;
+  PutU16(&r[30], aes_record ? static_cast<uint16_t>(aes_record->size()) : 0);
   PutU16(&r[32], CommentLength);
   PutU16(&r[34], DiskNumberStart);
   PutU16(&r[36], InternalAttributes);
@@ -124,6 +127,8 @@ bool TZipHeaderInfo::WriteCentral(Stream& stream) const {
   PutU32(&r[42], static_cast<uint32_t>(LocalHeaderOffset));
   if (stream.Write(r.data(), r.size()) != r.size()) return false;
   if (FileNameLength != 0 && !WriteBytes(stream, StoredNameToDisk(StoredName()))) return false;
+  if (aes_record && stream.Write(aes_record->data(), aes_record->size()) != aes_record->size())
+    return false;
   if (CommentLength != 0 && comment_.has_value() && !WriteBytes(stream, *comment_)) return false;
   return true;
 }
@@ -156,10 +161,14 @@ bool TZipHeaderInfo::ReadCentral(Stream& stream) {
   if (GetU32(r.data()) != ArchiveSignatures().central) return fail();
   std::string disk_name;
   if (!ReadExactly(stream, disk_name, GetU16(&r[28]))) return fail();
-  // The extra field and the comment are skipped; the record must still be whole.
+  // The extra field gives the strong cipher's record; the comment is skipped.
+  // The record must still be whole.
   const int64_t next = stream.Position() + GetU16(&r[30]) + GetU16(&r[32]);
   if (next > stream.Size()) return fail();
+  std::string extra;
+  if (!ReadExactly(stream, extra, GetU16(&r[30]))) return fail();
   FillFromCentral(r, disk_name);
+  Aes = FindAesExtra(std::span(reinterpret_cast<const uint8_t*>(extra.data()), extra.size()));
   CentralHeaderOffset = start;
   stream.Seek(next);
   return true;
@@ -176,7 +185,12 @@ bool TZipHeaderInfo::ReadLocal(Stream& stream) {
   if (GetU32(r.data()) != ArchiveSignatures().local) return fail();
   std::string disk_name;
   if (!ReadExactly(stream, disk_name, GetU16(&r[26]))) return fail();
+  const int64_t extra_start = stream.Position();
+  std::string extra;
+  if (!ReadExactly(stream, extra, GetU16(&r[28]))) extra.clear();
+  stream.Seek(extra_start);
   FillFromLocal(r, disk_name);
+  Aes = FindAesExtra(std::span(reinterpret_cast<const uint8_t*>(extra.data()), extra.size()));
   LocalHeaderOffset = start;
   return true;
 }

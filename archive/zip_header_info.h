@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "archive/aes_extra_field.h"
 #include "archive/zip_format.h"
 #include "platform/stream.h"
 
@@ -48,6 +49,10 @@ class TZipHeaderInfo {
   int64_t LocalHeaderOffset = 0;
   int64_t CentralHeaderOffset = 0;  // where the central header was read; 0 otherwise
   bool MarkedForExtract = false;
+  // The strong cipher's record of an entry whose method is kAesMethod: read
+  // from its extra field, and the only extra field record a central header
+  // is written with.
+  std::optional<AesExtraField> Aes;
 
   // Back to the values of a new entry.
   void Clear() { *this = TZipHeaderInfo(); }
@@ -92,13 +97,13 @@ class TZipHeaderInfo {
   bool WriteLocal(Stream& stream);
 
   // Reads a central header at the stream position and moves past its name,
-  // extra field and comment. On a short record, a wrong signature or a record
-  // running past the end of the stream, returns false and leaves the stream
-  // where it was.
+  // extra field (from which Aes is read) and comment. On a short record, a wrong signature or a
+  // record running past the end of the stream, returns false and leaves the stream where it was.
   bool ReadCentral(Stream& stream);
 
   // Reads a local header at the stream position and leaves the stream after
-  // its name (before its extra field); LocalHeaderOffset is that position.
+  // its name (before its extra field, from which Aes is read);
+  // LocalHeaderOffset is the header's position.
   // On a short record or a wrong signature returns false and leaves the
   // stream where it was.
   bool ReadLocal(Stream& stream);

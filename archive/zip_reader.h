@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 namespace quorvex {
 
 class Inflater;
+class ZipAesKeys;
 class ZipCipher;
 
 enum class TUZOverwriteMode { Prompt, Always, Never, ifNewer, ifOlder };
@@ -33,6 +35,9 @@ inline constexpr int kSkipCannotCreate = 3;
 // would read as a directory separator; the file is not added under a name
 // that is not its own.
 inline constexpr int kSkipUnstorableName = 4;
+// Reader: an entry of the strong cipher whose authentication code does not
+// match its data, which was changed or damaged; nothing of it is written.
+inline constexpr int kSkipDamaged = 5;
 
 // The archive reader: opens an archive file of the signature set in force,
 // reads its directory (kept while the file's modification time is unchanged)
@@ -193,6 +198,13 @@ class TZipReader {
   // entry's header at the file position; on success `cipher` is ready for the
   // data and CompressedSize no longer counts the header.
   bool CheckPassword(int index, TZipHeaderInfo& entry, std::optional<ZipCipher>& cipher);
+  // The same for an entry of the strong cipher, whose salt and password
+  // verifier are at the file position: the keys of the password that
+  // matches, with the file after the verifier; none when none matches.
+  std::optional<ZipAesKeys> CheckAesPassword(int index, const TZipHeaderInfo& entry);
+  // Whether the `size` encrypted bytes at the file position match the
+  // authentication code behind them; the file position is kept.
+  bool AesAuthenticated(const ZipAesKeys& keys, int64_t size, std::span<uint8_t> buffer);
   bool ShouldOverwrite(int index, const TZipHeaderInfo& entry, const std::string& target);
   // Fires OnSkippingFile; returns its Retry.
   bool Skipping(int reason, const std::string& name, int index);

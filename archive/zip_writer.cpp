@@ -348,9 +348,10 @@ void TZipWriter::HandleExistingEntries(Run& run) {
 
 void TZipWriter::Output(Run& run, std::span<const uint8_t> block, bool encrypt) {
   std::span<const uint8_t> data = block;
-  if (encrypt && run.cipher) {
+  if (encrypt && (run.cipher || run.aes)) {
     run.encrypted.assign(block.begin(), block.end());
-    run.cipher->Encrypt(run.encrypted);
+    if (run.cipher) run.cipher->Encrypt(run.encrypted);
+    if (run.aes) run.aes->Encrypt(run.encrypted);
     data = run.encrypted;
   }
   if (run.out->Write(data.data(), data.size()) != data.size()) run.ShortWrite();
@@ -466,7 +467,26 @@ bool TZipWriter::WriteEntry(Run& run, const std::string& name) {
   if (OnStartZip) OnStartZip(*this, name, header, skip);
   if (skip) return false;
 
-  if (!header.WriteLocal(out)) run.ShortWrite();
+  const bool store =
+      PackLevel <= 0 ||
+      std::any_of(NoCompressList.begin(), NoCompressList.end(), [&](const std::string& pattern) {
+        return WildcardMatch(pattern, header.FileName());
+      });
+  // The strong cipher's entries carry its record in their extra field.
+  const bool aes = !directory_entry && !Password.empty() && Cipher == EntryCipher::kAes256;
+  std::optional<std::array<uint8_t, 11>> aes_record;
+  if (aes) {
+    header.Aes = AesExtraField{kAesVendorVersion, kAesStrength256,
+                               store ? zip_format::kMethodStored : zip_format::kMethodDeflated};
+    aes_record = EncodeAesExtra(*header.Aes);
+    header.LocalExtraLength = static_cast<uint16_t>(aes_record->size());
+  }
+  const auto write_local = [&] {
+    if (!header.WriteLocal(out)) run.ShortWrite();
+    if (aes_record && out.Write(aes_record->data(), aes_record->size()) != aes_record->size())
+      run.ShortWrite();
+  };
+  write_local();
   CheckArchiveLimit(header.LocalHeaderOffset);
   if (directory_entry) {
     if (OnEndZip) OnEndZip(*this, name, 0, 0, 0);
@@ -474,18 +494,24 @@ bool TZipWriter::WriteEntry(Run& run, const std::string& name) {
     return true;
   }
 
-  const bool store =
-      PackLevel <= 0 ||
-      std::any_of(NoCompressList.begin(), NoCompressList.end(), [&](const std::string& pattern) {
-        return WildcardMatch(pattern, header.FileName());
-      });
   const int64_t data_start = out.Position();
   const uint64_t done_before = done_bytes_;
   EntryData data;
   for (int attempt = 1;; ++attempt) {
     run.cipher.reset();
+    run.aes.reset();
     std::optional<SourceSum> first;
-    if (!Password.empty()) {
+    if (aes) {
+      // A random salt, then the password verifier; the code follows the data.
+      std::array<uint8_t, kAesSaltSize> salt{};
+      FillRandom(salt);
+      const ZipAesKeys keys(Password, salt);
+      run.aes.emplace(keys);
+      if (out.Write(salt.data(), salt.size()) != salt.size() ||
+          out.Write(keys.Verifier().data(), kAesVerifierSize) != kAesVerifierSize) {
+        run.ShortWrite();
+      }
+    } else if (!Password.empty()) {
       // The header carries CRC bytes, so the CRC comes first.
       first = SumOf(*source);
       source->Seek(0);
@@ -497,6 +523,11 @@ bool TZipWriter::WriteEntry(Run& run, const std::string& name) {
       }
     }
     data = WriteData(run, *source, header.UncompressedSize, store);
+    if (run.aes) {
+      const std::array<uint8_t, kAesAuthCodeSize> code = run.aes->AuthCode();
+      if (out.Write(code.data(), code.size()) != code.size()) run.ShortWrite();
+      run.aes.reset();
+    }
     // A source that changed between its two readings would leave a check
     // byte that no password matches: such an entry is written again.
     if (!first || (first->crc == data.crc && first->size == data.size)) break;
@@ -517,7 +548,14 @@ bool TZipWriter::WriteEntry(Run& run, const std::string& name) {
     header.InternalAttributes = data.text ? zip_format::kInternalText : zip_format::kInternalBinary;
   }
   header.Crc32 = data.crc;
-  if (!Password.empty()) {
+  if (aes) {
+    // The authentication code stands in for the CRC, which is not stored.
+    header.GeneralFlags |= zip_format::kFlagEncrypted;
+    header.CompressionMethod = kAesMethod;
+    header.VersionNeeded = zip_format::kVersionAes;
+    header.Crc32 = 0;
+    header.CompressedSize += kAesOverhead;
+  } else if (!Password.empty()) {
     header.GeneralFlags |= zip_format::kFlagEncrypted;
     header.CompressedSize += kEncryptionHeaderSize;
   }
@@ -525,7 +563,7 @@ bool TZipWriter::WriteEntry(Run& run, const std::string& name) {
   const int64_t end = out.Position();
   CheckArchiveLimit(end);
   run.Flushing([&] { out.Seek(header.LocalHeaderOffset); });
-  if (!header.WriteLocal(out)) run.ShortWrite();
+  write_local();
   run.Flushing([&] { out.Seek(end); });
 
   file_source.reset();

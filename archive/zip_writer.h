@@ -14,6 +14,10 @@ namespace quorvex {
 
 enum class TZipAction { zaUpdate, zaReplace, zaFreshen };
 
+// The cipher of the entries written while a password is set: the traditional
+// one, or AES-256 in its standard form (AE-2).
+enum class EntryCipher { kTraditional, kAes256 };
+
 // The name of the executable assembled from `archive_path`: its extension
 // replaced by ".EXE", or ".EXE" appended when it has none.
 std::string ExecutableNameFor(const std::string& archive_path);
@@ -37,6 +41,8 @@ class TZipWriter : public TZipReader {
 
   // Deflate level 1..9; 0 stores every entry.
   int PackLevel = 6;
+  // How entries are encrypted while Password is set.
+  EntryCipher Cipher = EntryCipher::kTraditional;
   TZipAction ZipAction = TZipAction::zaUpdate;
   bool Recurse = false;
   bool StorePaths() const { return store_paths_; }

@@ -34,13 +34,17 @@
 #include "platform/memory_stream.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/resign.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvex {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CommandResult;
+using testing::Quoted;
 using testing::ReadFileBytes;
+using testing::RunCommand;
 using testing::Resign;
 using testing::TempDir;
 using testing::WriteFileBytes;
@@ -190,28 +194,6 @@ std::string TreeDifferences(const Tree& expected, const Tree& actual) {
 
 // ---------------------------------------------------------------------------
 // Peers
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-struct CommandResult {
-  int status = -1;
-  std::string output;  // standard output and standard error
-};
-
-CommandResult RunCommand(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = popen(("(" + command + ") 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
-  const int status = pclose(pipe);
-  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  return result;
-}
 
 // Checks an archive against a folder tree: each entry's bytes and (with
 // --times) DOS time must match the tree's files, the
