@@ -31,6 +31,9 @@ EntryFailures::EntryFailures(TZipReader& reader) : reader_(reader) {
       case kSkipCannotCreate:
         Add(index, "cannot create its file");
         break;
+      case kSkipDamaged:
+        Add(index, "damaged: its authentication code does not match its data");
+        break;
       default:
         Add(index, "passed over");
     }

@@ -1,4 +1,4 @@
-#include "cli/pack_level.h"
+#include "cli/entry_options.h"
 
 #include <charconv>
 
@@ -20,6 +20,14 @@ int PackLevelOf(const std::optional<std::string>& value) {
     throw UsageError("--level takes a whole number from 0 to 9, not '" + *value + "'");
   }
   return level;
+}
+
+EntryCipher EntryCipherOf(const std::optional<std::string>& value, bool has_password) {
+  if (!value) return EntryCipher::kAes256;
+  if (!has_password) throw UsageError("--encryption needs --password-file");
+  if (*value == "aes256") return EntryCipher::kAes256;
+  if (*value == "zipcrypto") return EntryCipher::kTraditional;
+  throw UsageError("--encryption takes aes256 or zipcrypto, not '" + *value + "'");
 }
 
 }  // namespace quorvex

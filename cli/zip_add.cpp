@@ -4,7 +4,7 @@
 
 #include "archive/ascii.h"
 #include "archive/zip_writer.h"
-#include "cli/pack_level.h"
+#include "cli/entry_options.h"
 #include "cli/zip_invocation.h"
 #include "platform/file_stream.h"
 
@@ -44,6 +44,7 @@ void RunZipAdd(const ZipInvocation& call) {
   writer.ZipAction = ActionNamed(call.arguments.Value("action"));
   writer.PackLevel = PackLevelOf(call.arguments.Value("level"));
   call.PrepareReader(writer);
+  writer.Cipher = EntryCipherOf(call.arguments.Value("encryption"), !writer.Password.empty());
   call.RefuseAssembledProgram(writer);
   if (const auto root = call.arguments.Value("root")) writer.SetRootDir(*root);
   writer.Recurse = call.arguments.Has("recurse");

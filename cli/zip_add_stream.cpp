@@ -4,7 +4,7 @@
 
 #include "archive/stored_name.h"
 #include "archive/zip_writer.h"
-#include "cli/pack_level.h"
+#include "cli/entry_options.h"
 #include "cli/zip_invocation.h"
 #include "platform/memory_stream.h"
 
@@ -28,6 +28,7 @@ void RunZipAddStream(const ZipInvocation& call) {
   TZipWriter writer;
   writer.PackLevel = PackLevelOf(call.arguments.Value("level"));
   call.PrepareReader(writer);
+  writer.Cipher = EntryCipherOf(call.arguments.Value("encryption"), !writer.Password.empty());
   call.RefuseAssembledProgram(writer);
   writer.SetStorePaths(true);  // NAME is the whole stored name, directories included
 

@@ -14,7 +14,10 @@ constexpr std::string_view kLevelOption =
 
 constexpr std::string_view kEncryptOption =
     "  --password-file FILE  encrypt the entries it writes with the password in\n"
-    "                        the first line of FILE, without its line end\n";
+    "                        the first line of FILE, without its line end\n"
+    "  --encryption CIPHER   with --password-file: aes256 (the default; AES-256\n"
+    "                        as 7-Zip and others write it) or zipcrypto (the\n"
+    "                        traditional cipher, which is easily broken)\n";
 
 constexpr std::string_view kCommonOptions =
     "  --signatures SET      the record signatures of ARCHIVE: standard (published\n"
@@ -41,15 +44,17 @@ const ZipCommandHelp kListHelp = {
     .description =
         "Lists the entries of ARCHIVE in directory order, one line each, in fields\n"
         "separated by tabs: name, size, compressed size, method (\"stored\",\n"
-        "\"deflated\" or \"method N\"), CRC-32 (8 lowercase hex digits), general\n"
-        "purpose flags (\"0x\" and 4 hex digits) and time (local time,\n"
-        "\"YYYY-MM-DD HH:MM:SS\").\n",
+        "\"deflated\" or \"method N\"; for an AES entry the method inside it),\n"
+        "CRC-32 (8 lowercase hex digits; 0 for AES entries, which carry an\n"
+        "authentication code instead), general purpose flags (\"0x\" and 4 hex\n"
+        "digits) and time (local time, \"YYYY-MM-DD HH:MM:SS\").\n",
     .options =
         "  --json                a JSON array instead, one object per entry with the\n"
         "                        keys name, size, csize, method (a number), crc (8\n"
         "                        lowercase hex digits), flags (a number), encrypted\n"
-        "                        (true or false), time and offset (where the entry's\n"
-        "                        local header starts)\n",
+        "                        (true or false), cipher (none, zipcrypto, aes128,\n"
+        "                        aes192 or aes256), time and offset (where the\n"
+        "                        entry's local header starts)\n",
 };
 
 const ZipCommandHelp kTestHelp = {
@@ -98,7 +103,7 @@ const ZipCommandHelp kAddHelp = {
     .synopsis =
         "ARCHIVE FILE... [--root DIR] [--recurse] [--store-paths]\n"
         "      [--relative] [--action replace|update|freshen] [--level N]\n"
-        "      [--password-file FILE]",
+        "      [--password-file FILE [--encryption CIPHER]]",
     .summary = "add files from disk as entries",
     .description =
         "Adds files to ARCHIVE, which is made when it does not exist. A FILE is:\n"
@@ -137,7 +142,7 @@ const ZipCommandHelp kAddHelp = {
 
 const ZipCommandHelp kAddStreamHelp = {
     .name = "add-stream",
-    .synopsis = "ARCHIVE NAME [--level N] [--password-file FILE]",
+    .synopsis = "ARCHIVE NAME [--level N] [--password-file FILE [--encryption CIPHER]]",
     .summary = "store standard input as an entry",
     .description =
         "Stores all of standard input as the entry NAME, directories included\n"

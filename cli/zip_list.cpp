@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "archive/aes_extra_field.h"
 #include "archive/dos_time.h"
 #include "archive/stored_name.h"
 #include "archive/zip_format.h"
@@ -28,6 +29,22 @@ std::string MethodName(uint16_t method) {
   }
 }
 
+// The method the entry's data is compressed with: for the strong cipher, the
+// one its extra field names.
+uint16_t CompressionOf(const TZipHeaderInfo& entry) {
+  return entry.CompressionMethod == kAesMethod && entry.Aes ? entry.Aes->method
+                                                            : entry.CompressionMethod;
+}
+
+// How the entry is encrypted: "none", "zipcrypto" (the traditional cipher)
+// or "aes128", "aes192", "aes256".
+std::string CipherName(const TZipHeaderInfo& entry) {
+  if (!entry.Encrypted()) return "none";
+  if (entry.CompressionMethod != kAesMethod) return "zipcrypto";
+  if (!entry.Aes || entry.Aes->strength < 1 || entry.Aes->strength > 3) return "aes";
+  return "aes" + std::to_string(64 + 64 * entry.Aes->strength);
+}
+
 // The entry's time in local time, "YYYY-MM-DD HH:MM:SS". A value that names
 // no real moment (say, the 31st of February) shows its fields as they are.
 std::string EntryTime(uint32_t dos_date_time) {
@@ -47,7 +64,7 @@ std::string EntryTime(uint32_t dos_date_time) {
 
 void WriteLine(const TZipHeaderInfo& entry, std::ostream& out) {
   out << StoredNameToDisk(entry.StoredName()) << '\t' << entry.UncompressedSize << '\t'
-      << entry.CompressedSize << '\t' << MethodName(entry.CompressionMethod) << '\t'
+      << entry.CompressedSize << '\t' << MethodName(CompressionOf(entry)) << '\t'
       << Hex("%08x", entry.Crc32) << '\t' << Hex("0x%04x", entry.GeneralFlags) << '\t'
       << EntryTime(entry.DosDateTime) << '\n';
 }
@@ -57,8 +74,9 @@ void WriteJsonObject(const TZipHeaderInfo& entry, std::ostream& out) {
       << ",\"size\":" << entry.UncompressedSize << ",\"csize\":" << entry.CompressedSize
       << ",\"method\":" << entry.CompressionMethod << ",\"crc\":\"" << Hex("%08x", entry.Crc32)
       << "\",\"flags\":" << entry.GeneralFlags
-      << ",\"encrypted\":" << (entry.Encrypted() ? "true" : "false") << ",\"time\":\""
-      << EntryTime(entry.DosDateTime) << "\",\"offset\":" << entry.LocalHeaderOffset << '}';
+      << ",\"encrypted\":" << (entry.Encrypted() ? "true" : "false") << ",\"cipher\":\""
+      << CipherName(entry) << "\",\"time\":\"" << EntryTime(entry.DosDateTime)
+      << "\",\"offset\":" << entry.LocalHeaderOffset << '}';
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ PACKAGES="
   python3
   zip
   unzip
+  p7zip-full
+  libarchive-tools
   clang
   libclang-rt-14-dev
   libbenchmark-dev

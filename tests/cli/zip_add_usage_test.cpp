@@ -40,6 +40,7 @@ class QuorvexcZipAddUsageErrorTest : public CliTest {};
 TEST_F(QuorvexcZipAddUsageErrorTest, ExitWithTwoAndWriteNothing) {
   const std::string archive = PathOf("a.zip");
   const std::string file = WriteFile("f.txt", "f");
+  const std::string pw = WriteFile("pw", "sesame\n");
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -62,6 +63,10 @@ TEST_F(QuorvexcZipAddUsageErrorTest, ExitWithTwoAndWriteNothing) {
        "option '--recurse' takes no value (see quorvexc zip add --help)"},
       {{"zip", "add", archive, file, "--password", "x"},
        "unknown option '--password' (see quorvexc zip add --help)"},
+      {{"zip", "add", archive, file, "--encryption", "aes256"},
+       "--encryption needs --password-file (see quorvexc zip add --help)"},
+      {{"zip", "add", archive, file, "--password-file", pw, "--encryption", "aes128"},
+       "--encryption takes aes256 or zipcrypto, not 'aes128' (see quorvexc zip add --help)"},
       {{"zip", "assemble", archive}, "missing STUB (see quorvexc zip assemble --help)"},
       {{"zip", "assemble", archive, file, "x"},
        "unexpected operand 'x' (see quorvexc zip assemble --help)"},

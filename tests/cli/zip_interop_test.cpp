@@ -41,8 +41,9 @@ TEST_F(QuorvexcZipInteropTest, UnzipReadsWhatAddStreamWrites) {
                      data)
                 .status,
             kExitOk);
+  // Info-ZIP reads the traditional cipher only.
   ASSERT_EQ(Quorvexc({"zip", "add-stream", archive, "locked.bin", "--signatures", "standard",
-                      "--password-file", PathOf("pw")},
+                      "--password-file", PathOf("pw"), "--encryption", "zipcrypto"},
                      data)
                 .status,
             kExitOk);
@@ -79,6 +80,40 @@ TEST_F(QuorvexcZipInteropTest, ListTestAndCatReadWhatZipWrites) {
                       "--password-file", PathOf("pw")})
                 .out,
             "alpha\n");
+}
+
+TEST_F(QuorvexcZipInteropTest, APasswordEncryptsWithAes256UnlessZipcryptoIsAsked) {
+  if (Shell("command -v 7z >/dev/null") != 0) {
+    GTEST_SKIP() << "7z is not installed (tools/bootstrap.sh installs it)";
+  }
+  const std::string archive = PathOf("locked.zip");
+  const std::string data = BinaryData(70000);
+  WriteFile("pw", "sesame\n");
+  for (const auto& [name, cipher] :
+       {std::pair{"strong.bin", "aes256"}, {"weak.bin", "zipcrypto"}}) {
+    std::vector<std::string> words = {
+        "zip",          "add-stream", archive,           name,
+        "--signatures", "standard",   "--password-file", PathOf("pw")};
+    if (std::string(cipher) == "zipcrypto") words.insert(words.end(), {"--encryption", cipher});
+    ASSERT_EQ(Quorvexc(words, data).status, kExitOk) << name;
+  }
+  const Result list = Quorvexc({"zip", "list", archive, "--signatures", "standard", "--json"});
+  EXPECT_NE(list.out.find("\"name\":\"strong.bin\""), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\"cipher\":\"aes256\""), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\"cipher\":\"zipcrypto\""), std::string::npos) << list.out;
+
+  EXPECT_EQ(Shell("7z t -psesame locked.zip >/dev/null"), 0);
+  EXPECT_NE(Shell("7z t -pwrong locked.zip >/dev/null 2>&1"), 0);
+  EXPECT_EQ(Quorvexc({"zip", "test", archive, "--signatures", "standard", "--password-file",
+                      PathOf("pw")})
+                .status,
+            kExitOk);
+  for (const char* name : {"strong.bin", "weak.bin"}) {
+    EXPECT_TRUE(Quorvexc({"zip", "cat", archive, name, "--signatures", "standard",
+                          "--password-file", PathOf("pw")})
+                    .out == data)
+        << name;
+  }
 }
 
 }  // namespace

@@ -57,15 +57,17 @@ TEST_F(QuorvexcZipListTest, JsonListingHasTheKeysInOrderAndEscapesNames) {
             "[\n"
             "  {\"name\":\"d/say \\\"hi\\\"\\t\xc3\xa9.txt\",\"size\":10,\"csize\":10,\"method\":0,"
             "\"crc\":\"" +
-                Crc(data) + "\",\"flags\":0,\"encrypted\":false,\"time\":\"" + kEntryTimeText +
+                Crc(data) + "\",\"flags\":0,\"encrypted\":false,\"cipher\":\"none\",\"time\":\"" +
+                kEntryTimeText +
                 "\",\"offset\":0},\n"
                 "  {\"name\":\"e\",\"size\":1,\"csize\":1,\"method\":0,\"crc\":\"" +
-                Crc("x") + "\",\"flags\":0,\"encrypted\":false,\"time\":\"" + kEntryTimeText +
-                "\",\"offset\":" + second_offset +
+                Crc("x") + "\",\"flags\":0,\"encrypted\":false,\"cipher\":\"none\",\"time\":\"" +
+                kEntryTimeText + "\",\"offset\":" + second_offset +
                 "},\n"
                 "  {\"name\":\"secret\",\"size\":3,\"csize\":15,\"method\":0,\"crc\":\"" +
-                Crc("abc") + "\",\"flags\":1,\"encrypted\":true,\"time\":\"" + kEntryTimeText +
-                "\",\"offset\":" + third_offset +
+                Crc("abc") +
+                "\",\"flags\":1,\"encrypted\":true,\"cipher\":\"zipcrypto\",\"time\":\"" +
+                kEntryTimeText + "\",\"offset\":" + third_offset +
                 "}\n"
                 "]\n");
 }
