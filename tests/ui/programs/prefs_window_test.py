@@ -153,7 +153,7 @@ class PrefsWindowTest(unittest.TestCase):
         before = self.pixels(PAGE_SIGNATURE)
         self.click(point)
         time.sleep(SETTLE)
-        deadline = time.time() + 30
+        deadline = time.time() + 90
         previous = self.pixels(PAGE_SIGNATURE)
         while True:
             time.sleep(0.25)
@@ -163,6 +163,20 @@ class PrefsWindowTest(unittest.TestCase):
                 return now
             if time.time() > deadline:
                 self.fail("%s did not change the page" % what)
+            previous = now
+
+    def wait_still(self, what):
+        """Waits until the page area stands still: a slow machine may still be
+        running the page transition."""
+        deadline = time.time() + 90
+        previous = self.pixels(PAGE_SIGNATURE)
+        while True:
+            time.sleep(0.5)
+            now = self.pixels(PAGE_SIGNATURE)
+            if differing_share(now, previous) < 0.002:
+                return
+            if time.time() > deadline:
+                self.fail("%s never stood still" % what)
             previous = now
 
     def type_into(self, field, text):
@@ -234,6 +248,7 @@ class PrefsWindowTest(unittest.TestCase):
         self.session.run("xdotool", "mousemove", "--sync", *map(str, POINTER_REST))
         time.sleep(1.5)  # the splash goes, the first page transition ends
         self.place = self.session.geometry(window)
+        self.wait_still("The project page")
 
         for field, text in ((WEB_DIRECTORY_FIELD, site),
                             (STARTUP_PAGE_FIELD, os.path.join(site, "index.html")),
