@@ -11,8 +11,8 @@ constexpr uint16_t kAesVendorId = 0x4541;
 
 }  // namespace
 
-std::array<uint8_t, 11> EncodeAesExtra(const AesExtraField& field) {
-  std::array<uint8_t, 11> record{};
+AesExtraRecord EncodeAesExtra(const AesExtraField& field) {
+  AesExtraRecord record{};
   PutU16(&record[0], kAesExtraId);
   PutU16(&record[2], kAesExtraDataSize);
   PutU16(&record[4], field.vendor_version);

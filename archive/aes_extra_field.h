@@ -26,8 +26,9 @@ struct AesExtraField {
   bool operator==(const AesExtraField&) const = default;
 };
 
-// The whole extra field record (id, size and the seven data bytes).
-std::array<uint8_t, 11> EncodeAesExtra(const AesExtraField& field);
+// The whole extra field record: id, size and the seven data bytes.
+using AesExtraRecord = std::array<uint8_t, 11>;
+AesExtraRecord EncodeAesExtra(const AesExtraField& field);
 // The 0x9901 record among the extra field records `extra`; none when there is
 // none or it is malformed (wrong size, vendor id other than "AE").
 std::optional<AesExtraField> FindAesExtra(std::span<const uint8_t> extra);

@@ -117,7 +117,7 @@ bool TZipHeaderInfo::WriteCentral(Stream& stream) const {
   PutU32(&r[24], static_cast<uint32_t>(UncompressedSize));
   PutU16(&r[28], FileNameLength);
   // The strong cipher's record is the only extra field written.
-  const std::optional<std::array<uint8_t, 11>> aes_record =
+  const std::optional<AesExtraRecord> aes_record =
       Aes ? std::optional(EncodeAesExtra(*Aes)) : std::nullopt;
   PutU16(&r[30], aes_record ? static_cast<uint16_t>(aes_record->size()) : 0);
   PutU16(&r[32], CommentLength);

@@ -474,7 +474,7 @@ bool TZipWriter::WriteEntry(Run& run, const std::string& name) {
       });
   // The strong cipher's entries carry its record in their extra field.
   const bool aes = !directory_entry && !Password.empty() && Cipher == EntryCipher::kAes256;
-  std::optional<std::array<uint8_t, 11>> aes_record;
+  std::optional<AesExtraRecord> aes_record;
   if (aes) {
     header.Aes = AesExtraField{kAesVendorVersion, kAesStrength256,
                                store ? zip_format::kMethodStored : zip_format::kMethodDeflated};
