@@ -39,7 +39,8 @@ constexpr std::chrono::seconds kIdleTimeout{30};
 // may open fewer descriptors: a full house lets go of the least useful one.
 constexpr size_t kMaxConnections = 256;
 constexpr size_t kSpareDescriptors = 32;
-// When no descriptor is left for a new connection, accepting waits this long.
+// When no descriptor is left for a new connection, or the connections let go
+// of have not closed yet, accepting waits this long.
 constexpr std::chrono::milliseconds kAcceptPause{50};
 
 std::string FieldOf(const http::request<http::string_body>& request, http::field field) {
@@ -77,6 +78,10 @@ class Connections {
   bool MakeRoom();
   // Lets go of one connection, if any is new or idle.
   void DropOne();
+  // True when the sockets held, those let go of but not yet closed included,
+  // leave no room for another: accepting waits until some have closed, so
+  // that a flood never takes the descriptors the viewer needs for its files.
+  bool Saturated();
 
  private:
   struct Entry {
@@ -90,6 +95,8 @@ class Connections {
   bool PickVictimLocked(std::shared_ptr<Session>& session);
 
   const size_t limit_;
+  // Sockets that may be held beyond `limit_` while let-go ones close.
+  const size_t closing_allowance_ = kSpareDescriptors / 2;
   std::mutex mutex_;
   std::list<Entry> entries_;
   size_t kept_ = 0;  // entries not dropped
@@ -269,6 +276,11 @@ bool Connections::MakeRoom() {
   return true;
 }
 
+bool Connections::Saturated() {
+  const std::lock_guard lock(mutex_);
+  return entries_.size() >= limit_ + closing_allowance_;
+}
+
 void Connections::DropOne() {
   std::shared_ptr<Session> victim;
   {
@@ -320,6 +332,11 @@ struct HttpServer::State {
   // they are created, so no program the viewer starts holds one.
   void AcceptWaiting() {
     for (int taken = 0; taken < 64; ++taken) {
+      if (connections.Saturated()) {
+        // Wait for the connections let go of to close.
+        PauseAccepting();
+        return;
+      }
       const int fd =
           ::accept4(acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd >= 0) {
@@ -331,15 +348,19 @@ struct HttpServer::State {
         // The connection stays queued: free a descriptor and try again in a
         // moment rather than spin on a socket that stays ready.
         connections.DropOne();
-        accept_pause.expires_after(kAcceptPause);
-        accept_pause.async_wait([this](error_code error) {
-          if (!error) Accept();
-        });
+        PauseAccepting();
         return;
       }
       // Anything else concerns that one connection only (it was reset, ...).
     }
     Accept();
+  }
+
+  void PauseAccepting() {
+    accept_pause.expires_after(kAcceptPause);
+    accept_pause.async_wait([this](error_code error) {
+      if (!error) Accept();
+    });
   }
 
   void Admit(int fd) {
