@@ -4,7 +4,7 @@
 
 namespace quorvex::viewer {
 
-bool DecryptedChecks::Intact(const SiteEntry& entry, std::string_view password) {
+std::optional<uint32_t> DecryptedChecks::FileCrc(const SiteEntry& entry, const EntryKey& key) {
   {
     const std::lock_guard lock(mutex_);
     const auto found = known_.find(&entry);
@@ -12,13 +12,15 @@ bool DecryptedChecks::Intact(const SiteEntry& entry, std::string_view password) 
   }
   // Checked outside the lock: a large file takes a while. Two first requests
   // may both check it; they come to the same answer.
-  const PasswordCheck check = CheckPassword(entry, password);
-  // A password that does not open the header proves nothing about the data.
-  if (check == PasswordCheck::kWrongPassword) return false;
-  const bool intact = check == PasswordCheck::kOpens;
+  uint32_t crc = 0;
+  const PasswordCheck check = CheckKey(entry, key, &crc);
+  // A key that does not open the header proves nothing about the data.
+  if (check == PasswordCheck::kWrongPassword) return std::nullopt;
+  const std::optional<uint32_t> found =
+      check == PasswordCheck::kOpens ? std::optional(crc) : std::nullopt;
   const std::lock_guard lock(mutex_);
-  known_.emplace(&entry, intact);
-  return intact;
+  known_.emplace(&entry, found);
+  return found;
 }
 
 }  // namespace quorvex::viewer

@@ -12,12 +12,16 @@ std::string_view Text(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-EntryReader::EntryReader(const SiteEntry& entry, std::optional<std::string_view> password,
-                         EntryForm form)
+EntryReader::EntryReader(const SiteEntry& entry, const EntryKey* key, EntryForm form)
     : entry_(entry), form_(form), rest_(entry.data) {
-  if (password) {
+  if (key != nullptr && entry.Aes()) {
+    if (!key->FitsHeader(entry)) throw DamagedEntryError("the password does not open the entry");
+    aes_.emplace(*key->AesKeys());
+    auth_code_ = rest_.last(kAesAuthCodeSize);
+    rest_ = rest_.subspan(kAesSaltSize + kAesVerifierSize, entry.PackedSize());
+  } else if (key != nullptr) {
     if (rest_.size() < kEncryptionHeaderSize) throw DamagedEntryError("no encryption header");
-    cipher_.emplace(*password);
+    cipher_.emplace(key->Password());
     std::array<uint8_t, kEncryptionHeaderSize> header;
     std::copy_n(rest_.begin(), kEncryptionHeaderSize, header.begin());
     rest_ = rest_.subspan(kEncryptionHeaderSize);
@@ -50,14 +54,33 @@ std::span<const uint8_t> EntryReader::Next() {
   return Checked(entry_.Deflated() ? NextInflated() : NextStored());
 }
 
+uint64_t EntryReader::Length() const {
+  return form_ == EntryForm::kStored ? entry_.PackedSize() : entry_.size;
+}
+
 std::span<const uint8_t> EntryReader::NextStored() {
   const size_t size = std::min(rest_.size(), kBlock);
   const std::span<const uint8_t> piece = rest_.first(size);
   rest_ = rest_.subspan(size);
-  if (!cipher_) return piece;
+  if (piece.empty() && aes_) CheckAuthCode();
+  if ((!cipher_ && !aes_) || piece.empty()) return piece;
   input_.assign(piece.begin(), piece.end());
-  cipher_->Decrypt(input_);
+  if (aes_) {
+    aes_->Decrypt(input_);
+  } else {
+    cipher_->Decrypt(input_);
+  }
   return input_;
+}
+
+void EntryReader::CheckAuthCode() {
+  if (auth_checked_) return;
+  auth_checked_ = true;
+  aes_->Authenticate(rest_);
+  rest_ = {};
+  if (!aes_->AuthCodeMatches(auth_code_.first<kAesAuthCodeSize>())) {
+    throw DamagedEntryError("the authentication code does not match the data");
+  }
 }
 
 std::span<const uint8_t> EntryReader::NextInflated() {
@@ -91,19 +114,20 @@ std::span<const uint8_t> EntryReader::Checked(std::span<const uint8_t> bytes) {
   if (at_end) {
     ended_ = true;
     const bool extra = !entry_.Deflated() && !rest_.empty();
-    if (produced_ != entry_.size || crc_ != entry_.crc || extra) {
+    if (produced_ != entry_.size || (entry_.HasCrc() && crc_ != entry_.crc) || extra) {
       throw DamagedEntryError("the file does not match its size and CRC");
     }
+    if (aes_) CheckAuthCode();
   }
   return bytes;
 }
 
-EntryBody::EntryBody(const SiteEntry& entry, std::optional<std::string_view> password,
-                     EntryForm form, uint64_t first, uint64_t length, std::string prefix,
-                     std::string suffix)
-    : reader_(entry, password, form),
+EntryBody::EntryBody(const SiteEntry& entry, std::shared_ptr<const EntryKey> key, EntryForm form,
+                     uint64_t first, uint64_t length, std::string prefix, std::string suffix)
+    : key_(std::move(key)),
+      reader_(entry, key_.get(), form),
       length_(length),
-      to_end_(first + length == entry.size),
+      to_end_(first + length == reader_.Length()),
       skip_(first),
       left_(length),
       prefix_(std::move(prefix)),

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <span>
 
-#include "archive/zip_crypt.h"
+#include "archive/zip_aes.h"
 #include "viewer/entry_body.h"
 
 namespace quorvex::viewer {
 namespace {
 
-// True when `reader` gives the whole file (its size and CRC checked).
+// True when `reader` gives the whole file (its size and CRC or code checked).
 bool ReadsWhole(EntryReader& reader) {
   try {
     while (!reader.Next().empty()) {
@@ -22,13 +22,12 @@ bool ReadsWhole(EntryReader& reader) {
   }
 }
 
-// The whole file in memory; none when the data does not give it or the
-// password does not open it.
-std::optional<std::string> Collect(const SiteEntry& entry,
-                                   std::optional<std::string_view> password) {
+// The whole file in memory; none when the data does not give it or the key
+// does not open it.
+std::optional<std::string> Collect(const SiteEntry& entry, const EntryKey* key) {
   std::string file;
   try {
-    EntryReader reader(entry, password, EntryForm::kUnpacked);
+    EntryReader reader(entry, key, EntryForm::kUnpacked);
     for (std::span<const uint8_t> block = reader.Next(); !block.empty(); block = reader.Next()) {
       file.append(reinterpret_cast<const char*>(block.data()), block.size());
     }
@@ -38,37 +37,42 @@ std::optional<std::string> Collect(const SiteEntry& entry,
   return file;
 }
 
+// Whether the authentication code of an AES entry matches its encrypted
+// data, which is only read.
+bool AuthCodeMatches(const SiteEntry& entry, const ZipAesKeys& keys) {
+  ZipAesCipher cipher(keys);
+  cipher.Authenticate(entry.data.subspan(kAesSaltSize + kAesVerifierSize, entry.PackedSize()));
+  return cipher.AuthCodeMatches(entry.data.last<kAesAuthCodeSize>());
+}
+
 }  // namespace
 
 std::optional<std::string> PlainBytes(const SiteEntry& entry) {
   if (entry.Encrypted()) return std::nullopt;
-  return Collect(entry, std::nullopt);
+  return Collect(entry, nullptr);
 }
 
-std::optional<std::string> UnlockedBytes(const SiteEntry& entry, std::string_view password) {
-  // The check byte alone lets one wrong password in 256 through: the CRC of
-  // the whole file decides.
-  if (!entry.Encrypted()) return std::nullopt;
-  return Collect(entry, password);
+std::optional<std::string> UnlockedBytes(const SiteEntry& entry, const EntryKey& key) {
+  // The header alone lets some wrong passwords through: the whole file
+  // decides. An AES entry's code is checked before anything is decrypted.
+  if (!key.FitsHeader(entry)) return std::nullopt;
+  if (entry.Aes() && !AuthCodeMatches(entry, *key.AesKeys())) return std::nullopt;
+  return Collect(entry, &key);
 }
 
-PasswordCheck CheckPassword(const SiteEntry& entry, std::string_view password) {
-  if (!entry.Encrypted() || entry.data.size() < kEncryptionHeaderSize) {
-    return PasswordCheck::kWrongPassword;
-  }
-  ZipCipher cipher(password);
-  std::array<uint8_t, kEncryptionHeaderSize> header;
-  std::copy_n(entry.data.begin(), kEncryptionHeaderSize, header.begin());
-  const uint8_t check = EncryptionCheckByte(entry.flags, entry.crc, entry.dos_date_time);
-  if (!CheckEncryptionHeader(cipher, header, check)) return PasswordCheck::kWrongPassword;
-  // Decrypted and unpacked block by block: only the CRC is kept.
-  EntryReader reader(entry, password, EntryForm::kUnpacked);
-  return ReadsWhole(reader) ? PasswordCheck::kOpens : PasswordCheck::kDamaged;
+PasswordCheck CheckKey(const SiteEntry& entry, const EntryKey& key, uint32_t* crc) {
+  if (!key.FitsHeader(entry)) return PasswordCheck::kWrongPassword;
+  if (entry.Aes() && !AuthCodeMatches(entry, *key.AesKeys())) return PasswordCheck::kDamaged;
+  // Decrypted and unpacked block by block: only the size and CRC are kept.
+  EntryReader reader(entry, &key, EntryForm::kUnpacked);
+  if (!ReadsWhole(reader)) return PasswordCheck::kDamaged;
+  if (crc != nullptr) *crc = reader.Crc();
+  return PasswordCheck::kOpens;
 }
 
 bool DataIsIntact(const SiteEntry& entry) {
   if (entry.Encrypted()) return false;
-  EntryReader reader(entry, std::nullopt, EntryForm::kUnpacked);
+  EntryReader reader(entry, nullptr, EntryForm::kUnpacked);
   return ReadsWhole(reader);
 }
 

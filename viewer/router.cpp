@@ -109,19 +109,19 @@ std::string_view Text(std::span<const uint8_t> bytes) {
 // straight from the mapping, from the cache of small unpacked files, or made
 // block by block while the reply is sent. False when the data is damaged.
 bool SetFileBody(Reply& reply, InflatedCache& inflated, const SiteEntry& entry,
-                 std::optional<std::string_view> password, uint64_t first, uint64_t length) {
-  if (!password && !entry.Deflated()) {
+                 const std::shared_ptr<const EntryKey>& key, uint64_t first, uint64_t length) {
+  if (!key && !entry.Deflated()) {
     reply.body = {Text(entry.data.subspan(first, length))};
     return true;
   }
-  if (!password && entry.size <= kHeldFileLimit) {
+  if (!key && entry.size <= kHeldFileLimit) {
     std::shared_ptr<const std::string> file = inflated.Get(entry);
     if (!file) return false;
     reply.body = {std::string_view(*file).substr(first, length)};
     reply.owner = std::move(file);
     return true;
   }
-  reply.source = std::make_shared<EntryBody>(entry, password, EntryForm::kUnpacked, first, length);
+  reply.source = std::make_shared<EntryBody>(entry, key, EntryForm::kUnpacked, first, length);
   return true;
 }
 
@@ -232,11 +232,11 @@ Reply Router::SiteFile(const Request& request, std::string_view path) {
   if (entry == nullptr) return NotFound();
   if (entry->is_protected) return ProtectedPage(request, *entry);
   if (request.method == "POST") return Redirect(request.target);
-  if (!entry->Encrypted()) return StoredFile(request, *entry, std::nullopt);
+  if (!entry->Encrypted()) return StoredFile(request, *entry, nullptr);
   // The site is open, so an encrypted file's password is the site's.
-  const std::optional<std::string> password = locks_.SitePassword();
-  if (!password) return DamagedPage();
-  return StoredFile(request, *entry, *password);
+  std::shared_ptr<const EntryKey> site_key = locks_.KeyFor(*entry);
+  if (!site_key) return DamagedPage();
+  return StoredFile(request, *entry, std::move(site_key));
 }
 
 Reply Router::ProtectedPage(const Request& request, const SiteEntry& page) {
@@ -256,8 +256,8 @@ Reply Router::ProtectedPage(const Request& request, const SiteEntry& page) {
     reply.AddHeader("X-Frame-Options", "SAMEORIGIN");
     return reply;
   }
-  if (const std::optional<std::string> password = locks_.PagePassword(page)) {
-    return StoredFile(request, page, *password);
+  if (std::shared_ptr<const EntryKey> key = locks_.KeyFor(page)) {
+    return StoredFile(request, page, std::move(key));
   }
   Reply reply = ViewerPage(200, PasswordPage(LockKind::kPage));
   reply.AddHeader("X-Frame-Options", "SAMEORIGIN");
@@ -265,12 +265,14 @@ Reply Router::ProtectedPage(const Request& request, const SiteEntry& page) {
 }
 
 Reply Router::StoredFile(const Request& request, const SiteEntry& entry,
-                         std::optional<std::string_view> password) {
-  if (!(password ? decrypted_.Intact(entry, *password) : site_.Intact(entry))) {
-    return DamagedPage();
-  }
+                         std::shared_ptr<const EntryKey> key) {
+  // The file's CRC-32, for a gzip trailer: AE-2 entries do not store it.
+  const std::optional<uint32_t> crc = key                   ? decrypted_.FileCrc(entry, *key)
+                                      : site_.Intact(entry) ? std::optional(entry.crc)
+                                                            : std::nullopt;
+  if (!crc) return DamagedPage();
   // Decrypted bytes are never kept by the browser.
-  Reply reply = password ? EmptyReply(200) : Reply();
+  Reply reply = key ? EmptyReply(200) : Reply();
   reply.AddHeader("Content-Type", std::string(ContentTypeFor(entry.stored_name)));
   reply.AddHeader("X-Content-Type-Options", "nosniff");
   reply.AddHeader("Accept-Ranges", "bytes");
@@ -288,7 +290,7 @@ Reply Router::StoredFile(const Request& request, const SiteEntry& entry,
         reply.status = 206;
         reply.AddHeader("Content-Range", "bytes " + std::to_string(range.first) + "-" +
                                              std::to_string(range.last) + "/" + size);
-        if (!SetFileBody(reply, inflated_, entry, password, range.first, range.Length())) {
+        if (!SetFileBody(reply, inflated_, entry, key, range.first, range.Length())) {
           return DamagedPage();
         }
         return reply;
@@ -299,12 +301,11 @@ Reply Router::StoredFile(const Request& request, const SiteEntry& entry,
       // The stored deflate data framed as gzip: straight from the mapping,
       // or decrypted as it is sent.
       const auto header = GzipHeader();
-      const auto trailer = GzipTrailer(entry.crc, entry.size);
+      const auto trailer = GzipTrailer(*crc, entry.size);
       reply.AddHeader("Content-Encoding", "gzip");
-      if (password) {
-        const uint64_t stored = entry.data.size() - kEncryptionHeaderSize;
+      if (key) {
         reply.source =
-            std::make_shared<EntryBody>(entry, password, EntryForm::kStored, 0, stored,
+            std::make_shared<EntryBody>(entry, key, EntryForm::kStored, 0, entry.PackedSize(),
                                         std::string(Text(header)), std::string(Text(trailer)));
         return reply;
       }
@@ -313,7 +314,7 @@ Reply Router::StoredFile(const Request& request, const SiteEntry& entry,
       reply.owner = std::move(held);
       return reply;
     }
-    if (!SetFileBody(reply, inflated_, entry, password, 0, entry.size)) return DamagedPage();
+    if (!SetFileBody(reply, inflated_, entry, key, 0, entry.size)) return DamagedPage();
     return reply;
   } catch (const DamagedEntryError&) {
     return DamagedPage();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -50,10 +51,10 @@ class Router {
   Reply LockedSite(const Request& request);
   Reply SiteFile(const Request& request, std::string_view path);
   Reply ProtectedPage(const Request& request, const SiteEntry& page);
-  // Serves a site file: as stored without `password`, else decrypted with it
-  // (already checked by the caller). Damaged data is never served.
+  // Serves a site file: as stored without `key`, else decrypted with it
+  // (found by the caller to be the entry's). Damaged data is never served.
   Reply StoredFile(const Request& request, const SiteEntry& entry,
-                   std::optional<std::string_view> password);
+                   std::shared_ptr<const EntryKey> key);
   Reply ToolbarPage(const SiteSettings& settings);
   Reply Animation();
   // Encodes "def.avi" as an animated PNG once, on first use.

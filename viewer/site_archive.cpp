@@ -3,10 +3,10 @@
 #include <exception>
 #include <unordered_set>
 
+#include "archive/aes_extra_field.h"
 #include "archive/byte_order.h"
 #include "archive/signatures.h"
 #include "archive/stored_name.h"
-#include "archive/zip_crypt.h"
 #include "archive/zip_format.h"
 #include "archive/zip_reader.h"
 #include "viewer/entry_data.h"
@@ -110,14 +110,19 @@ void SiteArchive::ReadDirectory(const std::string& path) {
     entry.dos_date_time = header.DosDateTime;
     entry.size = static_cast<uint64_t>(header.UncompressedSize);
     entry.data = bytes.subspan(data_start, compressed);
-    const uint64_t plain_length =
-        entry.Encrypted() ? compressed - std::min<uint64_t>(compressed, kEncryptionHeaderSize)
-                          : compressed;
+    if (entry.method == kAesMethod) {
+      // The packing method is the one inside the AES record.
+      if (!entry.Encrypted() || !header.Aes || header.Aes->strength != kAesStrength256) {
+        throw DamagedSiteError(Quoted(name) + " uses an unknown encryption");
+      }
+      entry.aes = header.Aes;
+      entry.method = header.Aes->method;
+    }
     if (entry.method != zip_format::kMethodStored && !entry.Deflated()) {
       throw DamagedSiteError(Quoted(name) + " uses an unknown compression method");
     }
-    if ((entry.Encrypted() && compressed < kEncryptionHeaderSize) ||
-        (!entry.Deflated() && plain_length != entry.size)) {
+    if (compressed < entry.EncryptionOverhead() ||
+        (!entry.Deflated() && entry.PackedSize() != entry.size)) {
       throw DamagedSiteError("the sizes of " + Quoted(name) + " do not match");
     }
     entries_.push_back(std::move(entry));

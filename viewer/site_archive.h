@@ -32,8 +32,9 @@ class DamagedSiteError : public std::runtime_error {
 // entry is a file of the site, found by NameKey. A page listed in "Pages" is
 // encrypted with its own password; when "WebPrefs" is encrypted (a whole-site
 // password) every other file is encrypted with the site's password, else
-// stored plain. Entries are served straight from the mapping. Thread-safe
-// after construction.
+// stored plain. Encrypted entries use AES (AE-2) or, in programs compiled
+// before it, the traditional cipher. Entries are served straight from the
+// mapping. Thread-safe after construction.
 class SiteArchive {
  public:
   // Maps `path` and reads its directory with the archive reader. Throws

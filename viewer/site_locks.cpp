@@ -38,16 +38,18 @@ SiteLocks::Attempt SiteLocks::Try(const SiteEntry& entry,
 
 SiteLocks::Attempt SiteLocks::UnlockSite(std::string_view password) {
   if (Settings() != nullptr) return {Outcome::kOpened};
+  const auto key = std::make_shared<const EntryKey>(site_.WebPrefs(), password);
   const auto check = [&] {
-    const PasswordCheck web_prefs = CheckPassword(site_.WebPrefs(), password);
+    const PasswordCheck web_prefs = CheckKey(site_.WebPrefs(), *key);
     if (web_prefs != PasswordCheck::kDamaged) return web_prefs;
-    // One wrong password in 256 passes an encryption header's check byte.
-    // The site's other files have headers of their own: a password one of
-    // them refuses is wrong, not the site damaged.
+    // A wrong password passes an encryption header now and then (once in
+    // 256 tries with the traditional cipher). The site's other files have
+    // headers of their own: a password one of them refuses is wrong, not the
+    // site damaged.
     constexpr size_t kMostFilesAsked = 8;
     const std::vector<const SiteEntry*>& files = site_.SitePasswordFiles();
     for (size_t i = 0; i < std::min(files.size(), kMostFilesAsked); ++i) {
-      if (CheckPassword(*files[i], password) == PasswordCheck::kWrongPassword) {
+      if (!EntryKey(*files[i], password).FitsHeader(*files[i])) {
         return PasswordCheck::kWrongPassword;
       }
     }
@@ -55,36 +57,42 @@ SiteLocks::Attempt SiteLocks::UnlockSite(std::string_view password) {
   };
   return Try(site_.WebPrefs(), check, [&] {
     if (Settings() != nullptr) return Outcome::kOpened;
-    const std::optional<std::string> web_prefs = UnlockedBytes(site_.WebPrefs(), password);
+    const std::optional<std::string> web_prefs = UnlockedBytes(site_.WebPrefs(), *key);
     if (!web_prefs || !SettingsProblem(SiteSettings(*web_prefs)).empty()) {
       return Outcome::kDamaged;
     }
     site_password_.emplace(password);
+    keys_.emplace(&site_.WebPrefs(), key);
     Publish(*web_prefs);
     return Outcome::kOpened;
   });
 }
 
-std::optional<std::string> SiteLocks::SitePassword() const {
-  const std::lock_guard lock(mutex_);
-  return site_password_;
-}
-
 SiteLocks::Attempt SiteLocks::UnlockPage(const SiteEntry& page, std::string_view password) {
-  if (PagePassword(page)) return {Outcome::kOpened};
+  if (KeyFor(page)) return {Outcome::kOpened};
+  const auto key = std::make_shared<const EntryKey>(page, password);
   return Try(
-      page, [&] { return CheckPassword(page, password); },
+      page, [&] { return CheckKey(page, *key); },
       [&] {
-        page_passwords_.emplace(&page, password);
+        keys_.emplace(&page, key);
         return Outcome::kOpened;
       });
 }
 
-std::optional<std::string> SiteLocks::PagePassword(const SiteEntry& page) const {
+std::shared_ptr<const EntryKey> SiteLocks::KeyFor(const SiteEntry& entry) {
+  std::string password;
+  {
+    const std::lock_guard lock(mutex_);
+    const auto found = keys_.find(&entry);
+    if (found != keys_.end()) return found->second;
+    if (entry.is_protected || !entry.Encrypted() || !site_password_) return nullptr;
+    password = *site_password_;
+  }
+  // Derived outside the lock, as it takes a while; two first requests may
+  // both derive it, and the first one kept wins.
+  auto key = std::make_shared<const EntryKey>(entry, password);
   const std::lock_guard lock(mutex_);
-  const auto found = page_passwords_.find(&page);
-  if (found == page_passwords_.end()) return std::nullopt;
-  return found->second;
+  return keys_.emplace(&entry, std::move(key)).first->second;
 }
 
 }  // namespace quorvex::viewer

@@ -12,6 +12,7 @@
 
 #include "viewer/attempt_limiter.h"
 #include "viewer/entry_data.h"
+#include "viewer/entry_key.h"
 #include "viewer/site_archive.h"
 #include "viewer/site_settings.h"
 
@@ -19,9 +20,11 @@ namespace quorvex::viewer {
 
 // What the browser session has unlocked: the whole site (its "WebPrefs",
 // when encrypted) and single protected pages. A password counts only when it
-// opens the entry: check byte, size and CRC. The passwords that opened
-// something are kept in memory, so that their entries can be decrypted as
-// they are served; nothing decrypted is kept. Failed attempts slow down
+// opens the entry: its header, then its size and CRC or authentication code.
+// The keys of what was opened are kept in memory, so that entries can be
+// decrypted as they are served: a page's key from its unlocking, each file's
+// key under the site's password derived on its first request and kept, never
+// once per request. Nothing decrypted is kept. Failed attempts slow down
 // further ones (AttemptLimiter). Thread-safe.
 class SiteLocks {
  public:
@@ -47,14 +50,13 @@ class SiteLocks {
   // Tries `password` on "WebPrefs". Settings it cannot serve by (see
   // SettingsProblem) count as kDamaged.
   Attempt UnlockSite(std::string_view password);
-  // The password every file of the site is encrypted with; none while the
-  // site is locked or when it has no such password.
-  std::optional<std::string> SitePassword() const;
 
   // Tries `password` on a protected page.
   Attempt UnlockPage(const SiteEntry& page, std::string_view password);
-  // The password that opened `page`; none while it is locked.
-  std::optional<std::string> PagePassword(const SiteEntry& page) const;
+
+  // The key of an encrypted entry whose lock is open: a protected page's own
+  // password, else the site's. Null while that lock is closed.
+  std::shared_ptr<const EntryKey> KeyFor(const SiteEntry& entry);
 
  private:
   // Checks a password with `check` within the attempt limits of `lock`; on
@@ -69,7 +71,8 @@ class SiteLocks {
   std::unique_ptr<const SiteSettings> owned_settings_;
   std::atomic<const SiteSettings*> settings_{nullptr};
   std::optional<std::string> site_password_;
-  std::map<const SiteEntry*, std::string> page_passwords_;
+  // The keys of entries opened so far.
+  std::map<const SiteEntry*, std::shared_ptr<const EntryKey>> keys_;
 };
 
 }  // namespace quorvex::viewer

@@ -309,26 +309,31 @@ std::string LuckyPassword(const SiteEntry& entry) {
   return "";
 }
 
+// Programs compiled before AES used the traditional cipher, whose check byte
+// lets one wrong password in 256 through.
 TEST_F(RouterTest, PasswordPassingOnlyTheCheckByteUnlocksNothing) {
-  Open(Site());
+  testing::TestSite site = Site();
+  site.cipher = EntryCipher::kTraditional;
+  Open(site);
   const SiteEntry* page = site_->Find(NameKey("sub/Secret.html"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(page->Encrypted());
   const std::string lucky = LuckyPassword(*page);
   ASSERT_FALSE(lucky.empty());
-  EXPECT_EQ(UnlockedBytes(*page, lucky), std::nullopt);
+  EXPECT_EQ(UnlockedBytes(*page, EntryKey(*page, lucky)), std::nullopt);
   // Nothing tells such a password from damaged data: the page says it is
   // damaged, and stays locked.
   const Reply reply = Handle(Post("/site/sub/Secret.html", "password=" + lucky));
   EXPECT_EQ(reply.status, 500);
   EXPECT_FALSE(Has(reply.BodyText(), "treasure"));
   EXPECT_TRUE(Has(Handle(Get("/site/sub/Secret.html")).BodyText(), "qv-password-form"));
-  EXPECT_EQ(UnlockedBytes(*page, "open sesame"), kSecret);
+  EXPECT_EQ(UnlockedBytes(*page, EntryKey(*page, "open sesame")), kSecret);
 }
 
 TEST_F(RouterTest, SitePasswordPassingOnlyOneCheckByteIsWrong) {
   testing::TestSite site = Site();
   site.site_password = kSitePassword;
+  site.cipher = EntryCipher::kTraditional;
   Open(site);
   const std::string lucky = LuckyPassword(site_->WebPrefs());
   ASSERT_FALSE(lucky.empty());
@@ -368,9 +373,19 @@ TEST_F(RouterTest, LockedSiteServesNothingButThePasswordPage) {
   EXPECT_TRUE(Has(Handle(Get("/site/sub/Secret.html")).BodyText(), "qv-password-form"));
 }
 
-TEST_F(RouterTest, WholeSitePasswordDecryptsEveryFileAsItIsServed) {
+// AES as compiled now, and the traditional cipher of programs compiled before.
+class RouterCipherTest : public RouterTest, public ::testing::WithParamInterface<EntryCipher> {};
+
+INSTANTIATE_TEST_SUITE_P(Ciphers, RouterCipherTest,
+                         ::testing::Values(EntryCipher::kAes256, EntryCipher::kTraditional),
+                         [](const ::testing::TestParamInfo<EntryCipher>& cipher) {
+                           return cipher.param == EntryCipher::kAes256 ? "Aes256" : "Traditional";
+                         });
+
+TEST_P(RouterCipherTest, WholeSitePasswordDecryptsEveryFileAsItIsServed) {
   testing::TestSite site = Site();
   site.site_password = kSitePassword;
+  site.cipher = GetParam();
   Open(site);
   const struct {
     const char* target;
@@ -406,7 +421,7 @@ TEST_F(RouterTest, WholeSitePasswordDecryptsEveryFileAsItIsServed) {
   EXPECT_EQ(page.Header("Cache-Control"), "no-store");
 }
 
-TEST_F(RouterTest, DamagedEncryptedEntryIsReportedAsDamaged) {
+TEST_P(RouterCipherTest, DamagedEncryptedEntryIsReportedAsDamaged) {
   struct Case {
     const char* what;
     std::string site_password;
@@ -424,9 +439,10 @@ TEST_F(RouterTest, DamagedEncryptedEntryIsReportedAsDamaged) {
   for (const Case& c : cases) {
     testing::TestSite site = Site();
     site.site_password = c.site_password;
+    site.cipher = GetParam();
     const std::string program = Build(site);
-    // The last byte of the entry's data: past the encryption header, so the
-    // password still passes its check byte.
+    // The last byte of the entry's data (of the AES code): past the
+    // encryption header, so the password still passes its check.
     const testing::DataSpan data = testing::EntryDataSpan(program, c.entry);
     std::vector<uint8_t> bytes = testing::ReadFileBytes(program);
     bytes[data.offset + data.size - 1] ^= 0x55;

@@ -113,6 +113,16 @@ TEST_F(SiteArchiveTest, DamagedArchivesAreRefusedWhole) {
          // In the central header of the first entry ("WebPrefs").
          PutU16(&b[central + 10], 12);
        }},
+      {"AES of another key strength than 256 bits",
+       [&](std::vector<uint8_t>& b) {
+         // The protected page's AES record in the central directory: id,
+         // size, version 2, "AE", strength.
+         const uint8_t record[] = {0x01, 0x99, 0x07, 0x00, 0x02, 0x00, 'A', 'E', 0x03};
+         const auto at = std::search(b.begin() + central, b.end(), std::begin(record),
+                                     std::end(record));
+         ASSERT_NE(at, b.end());
+         at[8] = 0x01;
+       }},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = good;

@@ -10,6 +10,7 @@
 #include "archive/byte_order.h"
 #include "archive/signatures.h"
 #include "archive/stored_name.h"
+#include "archive/zip_aes.h"
 #include "archive/zip_crypt.h"
 #include "archive/zip_format.h"
 #include "archive/zip_reader.h"
@@ -115,12 +116,20 @@ std::vector<std::string> RefusedPasswords(const fs::path& program, const std::st
   const uint8_t check =
       EncryptionCheckByte(found.header.GeneralFlags, found.header.Crc32, found.header.DosDateTime);
   std::vector<std::string> refused;
+  const auto data = bytes.begin() + static_cast<ptrdiff_t>(found.span.offset);
   for (int n = 0; static_cast<int>(refused.size()) < count; ++n) {
     const std::string candidate = "wrong" + std::to_string(n);
+    if (found.header.Aes) {
+      std::array<uint8_t, kAesSaltSize> salt;
+      std::array<uint8_t, kAesVerifierSize> verifier;
+      std::copy_n(data, kAesSaltSize, salt.begin());
+      std::copy_n(data + kAesSaltSize, kAesVerifierSize, verifier.begin());
+      if (!ZipAesKeys(candidate, salt).VerifierMatches(verifier)) refused.push_back(candidate);
+      continue;
+    }
     ZipCipher cipher(candidate);
     std::array<uint8_t, kEncryptionHeaderSize> header;
-    std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(found.span.offset), kEncryptionHeaderSize,
-                header.begin());
+    std::copy_n(data, kEncryptionHeaderSize, header.begin());
     if (!CheckEncryptionHeader(cipher, header, check)) refused.push_back(candidate);
   }
   return refused;
@@ -169,6 +178,7 @@ void BuildTestSite(const TestSite& site) {
   writer.DoProcessMessages = false;
   writer.PackLevel = 9;
   writer.ZipAction = TZipAction::zaReplace;
+  writer.Cipher = site.cipher;
   FailOnSkippedFiles(writer);
   writer.SetZipName(archive);
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "archive/zip_writer.h"
+
 // Builds compiled sites for tests and benchmarks the way the compile does:
 // the viewer's bytes followed by an archive under ProjectSignatures holding
 // "WebPrefs", "def.avi", "Pages" and the site's tree.
@@ -23,6 +25,9 @@ struct TestSite {
   std::string site_password;
   // Pages relative to `site` ("/" separators) and their passwords.
   std::vector<std::pair<std::string, std::string>> protect;
+  // The cipher of every encrypted entry: AES as the compile writes it, or
+  // the traditional one of programs compiled before.
+  EntryCipher cipher = EntryCipher::kAes256;
   // "def.avi" from this file; a small generated animation when absent.
   std::optional<std::filesystem::path> avi;
 };
@@ -45,9 +50,10 @@ DataSpan EntryDataSpan(const std::filesystem::path& program, const std::string& 
 
 // `count` wrong passwords for the encrypted entry `stored_name` ("\"
 // separators) of the compiled site `program` that its encryption header
-// refuses outright. (One wrong password in 256 passes the header's check
-// byte and can then only be told from damaged data by the CRC; tests that
-// expect "wrong password" use these.) Installs ProjectSignatures.
+// refuses outright. (One wrong password in 256 passes the traditional
+// header's check byte, one in 65 536 the AES verifier, and can then only be
+// told from damaged data by the CRC or code; tests that expect "wrong
+// password" use these.) Installs ProjectSignatures.
 std::vector<std::string> RefusedPasswords(const std::filesystem::path& program,
                                           const std::string& stored_name, int count);
 
