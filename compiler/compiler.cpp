@@ -3,6 +3,7 @@
 #include <ctime>
 #include <utility>
 
+#include "archive/aes_extra_field.h"
 #include "archive/ascii.h"
 #include "archive/signatures.h"
 #include "archive/stored_name.h"
@@ -29,6 +30,11 @@ constexpr const char* kAddingSite = "Parsing And Adding Components Of WebSite";
 constexpr const char* kEncryptingPages = "Encrypting Requested Pages";
 constexpr const char* kCompleted = "Compilation Completed Successfully";
 constexpr const char* kCleaningUp = "Cleaning up";
+
+// Whether an entry is encrypted as the compile encrypts: with AES-256.
+bool StronglyEncrypted(const TZipHeaderInfo& entry) {
+  return entry.Encrypted() && entry.Aes && entry.Aes->strength == kAesStrength256;
+}
 
 constexpr const char* kNoFields =
     "You need to supply at least the directory which holds\n\rthe local website, and the initial "
@@ -60,6 +66,10 @@ struct Compiler::Run {
     });
     saved_pump_ = std::exchange(zip_.PumpMessages, [&compiler] { compiler.port_.Pump(); });
     saved_action_ = std::exchange(zip_.ZipAction, TZipAction::zaReplace);
+    // Protected pages and a password-protected site are encrypted with
+    // AES-256: the traditional cipher falls to a known-plaintext attack, and
+    // every page begins with bytes anyone can guess.
+    saved_cipher_ = std::exchange(zip_.Cipher, EntryCipher::kAes256);
     // A file of the plan that is gone by the time it is added.
     saved_no_such_file_ =
         std::exchange(zip_.OnNoSuchFile, [this, &compiler](TZipWriter&, const std::string& fname) {
@@ -76,6 +86,7 @@ struct Compiler::Run {
     zip_.SetStorePaths(false);
     zip_.SetRootDir("");
     zip_.ZipAction = saved_action_;
+    zip_.Cipher = saved_cipher_;
     zip_.OnNoSuchFile = std::move(saved_no_such_file_);
     zip_.PumpMessages = std::move(saved_pump_);
     zip_.OnTotalPercentDone = std::move(saved_total_percent_);
@@ -95,6 +106,7 @@ struct Compiler::Run {
   decltype(TZipReader::OnTotalPercentDone) saved_total_percent_;
   decltype(TZipReader::PumpMessages) saved_pump_;
   TZipAction saved_action_;
+  EntryCipher saved_cipher_;
   decltype(TZipWriter::OnNoSuchFile) saved_no_such_file_;
 };
 
@@ -313,7 +325,7 @@ void Compiler::CheckEncryption(const SitePlan& plan) const {
     const std::string& name = entry.StoredName();
     if (name == kAnimationEntry || name == kPagesEntry) continue;
     if (name == kWebPrefsEntry) {
-      if (entry.Encrypted() != whole_site) {
+      if (entry.Encrypted() != whole_site || (whole_site && !StronglyEncrypted(entry))) {
         throw std::runtime_error("The site's settings were not stored as the project asks");
       }
       continue;
@@ -323,12 +335,12 @@ void Compiler::CheckEncryption(const SitePlan& plan) const {
       if (!AsciiEqualIgnoreCase(name, plan.pages[page].entry_name)) continue;
       is_page = true;
       ++stored[page];
-      if (!entry.Encrypted()) {
+      if (!StronglyEncrypted(entry)) {
         throw std::runtime_error("The protected page " + plan.pages[page].listed +
                                  " could not be encrypted");
       }
     }
-    if (whole_site && !is_page && !entry.Encrypted()) {
+    if (whole_site && !is_page && !StronglyEncrypted(entry)) {
       throw std::runtime_error("The site's file " + StoredNameToDisk(name) +
                                " could not be encrypted with the site's password");
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/aes_extra_field.h"
 #include "archive/signatures.h"
 #include "archive/zip_reader.h"
 #include "archive/zip_writer.h"
@@ -110,6 +111,7 @@ class ScriptedPort final : public CompilePort, public ProjectPort {
 struct OutputEntry {
   std::string name;  // stored name, "\" separators
   bool encrypted = false;
+  bool aes256 = false;  // encrypted with AES-256 in the AE-2 form
 };
 
 // A site, a working directory with the support files, and a compiler on a
@@ -170,7 +172,10 @@ class CompileTest : public ::testing::Test {
     reader.OpenArchive();
     std::vector<OutputEntry> entries;
     for (int i = 0; i < reader.EntryCount(); ++i) {
-      entries.push_back({reader.Entry(i).StoredName(), reader.Entry(i).Encrypted()});
+      const TZipHeaderInfo& entry = reader.Entry(i);
+      const bool aes256 = entry.CompressionMethod == kAesMethod && entry.Aes &&
+                          entry.Aes->vendor_version == 2 && entry.Aes->strength == kAesStrength256;
+      entries.push_back({entry.StoredName(), entry.Encrypted(), aes256});
     }
     return entries;
   }

@@ -1,6 +1,7 @@
-// A compiled output as others see it: Python's zipfile reads its archive
-// (re-signed to the standard signatures), passwords included, and the real
-// viewer runs it.
+// A compiled output as others see it: its archive (re-signed to the standard
+// signatures) read by Python's zipfile, which lists it and checks how each
+// entry is stored, and by 7-Zip, which extracts each entry with its password
+// and refuses it without; and the real viewer runs it.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,51 +17,68 @@ namespace {
 
 using testing::CompileTest;
 
-// Reads an archive with zipfile and checks every entry against the site it
-// was compiled from; prints the entry names in order. Arguments: archive,
-// site directory, default animation, site password (every file of the site
-// but the protected pages is encrypted with it; "" for none), then
-// page=password pairs.
+// Checks every entry of an archive against the site it was compiled from and
+// prints the entry names in order. zipfile reads the directory; 7-Zip the
+// data. Arguments: archive, site directory, default animation, site password
+// (every file of the site but the protected pages is encrypted with it; ""
+// for none), then page=password pairs.
 constexpr const char* kCheckScript = R"PY(
-import os, sys, zipfile
+import os, subprocess, sys, zipfile
 archive, site, animation, site_password = sys.argv[1:5]
 page_passwords = dict(pair.split("=", 1) for pair in sys.argv[5:])
+
+def extracted(name, password):
+    """The entry's bytes as 7-Zip extracts them; None when it refuses."""
+    run = subprocess.run(["7z", "x", "-so", "-p" + password, archive, name],
+                         capture_output=True)
+    return run.stdout if run.returncode == 0 else None
+
+def aes_256(info):
+    """Whether the entry is encrypted with AES-256 in the AE-2 form."""
+    extra = info.extra
+    while len(extra) >= 4:
+        kind = int.from_bytes(extra[0:2], "little")
+        size = int.from_bytes(extra[2:4], "little")
+        data = extra[4:4 + size]
+        if kind == 0x9901:
+            return (info.compress_type == 99 and info.flag_bits & 1 == 1 and info.CRC == 0
+                    and data[0:2] == b"\x02\x00" and data[2:4] == b"AE" and data[4] == 3)
+        extra = extra[4 + size:]
+    return False
+
+def locked(name, password):
+    """Checks that only `password` opens the entry; gives its bytes."""
+    info = z.getinfo(name)
+    assert aes_256(info), name
+    for wrong in ("", "wrong password", password + "x"):
+        assert extracted(name, wrong) is None, (name, wrong)
+    return extracted(name, password)
+
 with zipfile.ZipFile(archive) as z:
-    infos = z.infolist()
-    for info in infos:
+    for info in z.infolist():
         name = info.filename
-        encrypted = bool(info.flag_bits & 1)
         if name == "WebPrefs":
-            assert encrypted, name
-            text = z.read(info, pwd=site_password.encode()).decode()
+            text = locked(name, site_password).decode()
             assert text.startswith("ID=") and text.endswith("\r\n"), text
         elif name == "def.avi":
-            assert z.read(info) == open(animation, "rb").read()
+            assert info.flag_bits & 1 == 0, name
+            assert extracted(name, "") == open(animation, "rb").read()
         elif name == "Pages":
+            assert info.flag_bits & 1 == 0, name
             expected = "".join(p.replace("/", "\\") + "\r\n" for p in page_passwords)
-            assert z.read(info).decode() == expected, z.read(info)
+            assert extracted(name, "").decode() == expected, name
         else:
             data = open(os.path.join(site, name), "rb").read()
             if name in page_passwords:
-                assert encrypted, name
-                try:
-                    z.read(info)
-                    raise AssertionError(name + " read without its password")
-                except RuntimeError:
-                    pass
-                assert z.read(info, pwd=page_passwords[name].encode()) == data, name
+                assert locked(name, page_passwords[name]) == data, name
+                if site_password:
+                    assert extracted(name, site_password) is None, name
             elif site_password:
                 # Nothing of the site reads without the site's password.
-                assert encrypted, name
-                try:
-                    z.read(info)
-                    raise AssertionError(name + " read without the site's password")
-                except RuntimeError:
-                    pass
-                assert z.read(info, pwd=site_password.encode()) == data, name
+                assert locked(name, site_password) == data, name
             else:
-                assert not encrypted, name
-                assert z.read(info) == data, name
+                assert info.flag_bits & 1 == 0, name
+                assert extracted(name, "") == data, name
         print(name)
 )PY";
 
@@ -75,8 +93,7 @@ std::string RunCommand(const std::string& command, int& status) {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-TEST_F(CompileTest, PythonZipfileReadsTheOutputWithItsPasswords) {
-  if (std::system("command -v python3 >/dev/null") != 0) GTEST_SKIP() << "python3 is missing";
+TEST_F(CompileTest, PeersReadTheOutputWithItsPasswords) {
   model_.PrefsList.SetValue(kEncryptWholeSite, "1");
   model_.PrefsList.SetValue(kWebPassword, "whole site");
   Protect(Path("site/members.htm"), "first password");

@@ -205,6 +205,7 @@ TEST_F(CompileTest, ProtectedPagesAreEncryptedWithTheirOwnPasswordsInTheirPlaces
 
   EXPECT_EQ(EntryNames(output), plain_order) << "each protected page keeps its place";
   for (const OutputEntry& entry : Entries(output)) {
+    EXPECT_EQ(entry.aes256, entry.encrypted) << entry.name;
     EXPECT_EQ(entry.encrypted, entry.name == "members.htm" || entry.name == "img\\prices.htm")
         << entry.name;
   }

@@ -395,6 +395,7 @@ TEST_F(SiteProtectionTest, WholeSitePasswordEncryptsEverySiteFile) {
   ASSERT_EQ(CompileError(), "");
   const std::string output = Path("out/site");
   for (const OutputEntry& entry : Entries(output)) {
+    EXPECT_EQ(entry.aes256, entry.encrypted) << entry.name;
     EXPECT_EQ(entry.encrypted, entry.name != "def.avi" && entry.name != "Pages") << entry.name;
   }
   EXPECT_EQ(Extract(output, "index.htm"), std::nullopt);
