@@ -1,5 +1,6 @@
 #include "archive/zip_aes.h"
 
+#include <endian.h>
 #include <nettle/memops.h>
 #include <nettle/memxor.h>
 #include <nettle/pbkdf2.h>
@@ -45,11 +46,13 @@ ZipAesCipher::~ZipAesCipher() {
 }
 
 void ZipAesCipher::NextBlock(uint8_t* block) {
-  // The block number counts from 1, little-endian.
-  for (uint8_t& digit : counter_) {
-    if (++digit != 0) break;
-  }
-  memcpy(block, counter_.data(), counter_.size());
+  // The block number counts from 1, little-endian. Kept in two words and
+  // written whole: a byte-wise increment read back at once stalls the CPU.
+  if (++counter_low_ == 0) ++counter_high_;
+  const uint64_t low = htole64(counter_low_);
+  const uint64_t high = htole64(counter_high_);
+  memcpy(block, &low, sizeof low);
+  memcpy(block + sizeof low, &high, sizeof high);
 }
 
 void ZipAesCipher::Crypt(std::span<uint8_t> bytes) {
@@ -80,6 +83,8 @@ void ZipAesCipher::Decrypt(std::span<uint8_t> bytes) {
   hmac_sha1_update(&hmac_, bytes.size(), bytes.data());
   Crypt(bytes);
 }
+
+void ZipAesCipher::DecryptAuthenticated(std::span<uint8_t> bytes) { Crypt(bytes); }
 
 void ZipAesCipher::Authenticate(std::span<const uint8_t> encrypted) {
   hmac_sha1_update(&hmac_, encrypted.size(), encrypted.data());

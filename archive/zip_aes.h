@@ -67,6 +67,9 @@ class ZipAesCipher {
   void Encrypt(std::span<uint8_t> bytes);
   // Encrypted to plain, in place; the code covers the input.
   void Decrypt(std::span<uint8_t> bytes);
+  // Encrypted to plain, in place, for data whose code another pass has
+  // checked: the code is left as it is.
+  void DecryptAuthenticated(std::span<uint8_t> bytes);
   // Only authenticates `encrypted`, leaving it as it is (for checking an
   // entry's code before any of its plain data is used).
   void Authenticate(std::span<const uint8_t> encrypted);
@@ -83,7 +86,8 @@ class ZipAesCipher {
 
   aes256_ctx aes_{};
   hmac_sha1_ctx hmac_{};
-  std::array<uint8_t, 16> counter_{};
+  uint64_t counter_low_ = 0;
+  uint64_t counter_high_ = 0;
   std::array<uint8_t, 16> keystream_{};
   size_t used_ = 16;  // bytes of keystream_ already used
   // Counter blocks encrypted together, for speed.

@@ -361,7 +361,9 @@ bool TZipReader::ExtractEntry(Extraction& run, int index, bool& retry) {
       if (file_target) throw ECantWriteUCF(fname, file_target->NoRoomError());
       throw ECantWriteUCF();
     }
-    crc = static_cast<uint32_t>(crc32(crc, block.data(), static_cast<uInt>(block.size())));
+    if (check_crc) {
+      crc = static_cast<uint32_t>(crc32(crc, block.data(), static_cast<uInt>(block.size())));
+    }
     written += static_cast<int64_t>(block.size());
     run.done += static_cast<int64_t>(block.size());
     ReportPercent(written, entry.UncompressedSize, run.done, run.total);
@@ -375,7 +377,8 @@ bool TZipReader::ExtractEntry(Extraction& run, int index, bool& retry) {
     remaining -= static_cast<int64_t>(size);
     std::span<uint8_t> block(run.input.data(), size);
     if (cipher) cipher->Decrypt(block);
-    if (aes) aes->Decrypt(block);
+    // The code was checked in a pass of its own before this one.
+    if (aes) aes->DecryptAuthenticated(block);
     return block;
   };
 
