@@ -6,6 +6,7 @@
 #include "archive/aes_extra_field.h"
 #include "archive/ascii.h"
 #include "archive/signatures.h"
+#include "archive/site_data_file.h"
 #include "archive/stored_name.h"
 #include "archive/zip_errors.h"
 #include "compiler/compile_date.h"
@@ -95,6 +96,9 @@ struct Compiler::Run {
   }
 
   std::string output_path;
+  // The data file written beside the program (WebSeperateData "1"); empty
+  // when the archive goes behind the program.
+  std::string data_path;
   std::optional<CompileFiles> files;  // known once the old output is gone
   int entries = 0;
   int passed_over = 0;
@@ -204,14 +208,14 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
   }
   zip_.SetZipName(run.output_path);
   if (TrimmedBlanks(run.output_path).empty()) return std::nullopt;
-  if (FileExists(run.output_path) && !model_.PrefsList.Flag(kOverwrite) &&
-      !port_.AskOverwrite(run.output_path + "\r\nalready exists, Overwrite ?")) {
-    return std::nullopt;
-  }
+  if (model_.PrefsList.Flag(kWebSeperateData)) run.data_path = SiteDataFileFor(run.output_path);
+  if (!MayReplace(run.output_path)) return std::nullopt;
+  if (!run.data_path.empty() && !MayReplace(run.data_path)) return std::nullopt;
 
   const SitePlan plan = Plan(run);
 
   RemoveFile(run.output_path);
+  if (!run.data_path.empty()) RemoveFile(run.data_path);
   run.files = CompileFiles::For(work_dir_, run.output_path);
   // Nothing of an earlier run may find its way into this one.
   RemoveFile(run.files->work_archive);
@@ -238,10 +242,19 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
   Finish(run.output_path);
 
   const std::optional<FileStatus> output = StatPath(run.output_path);
+  const std::optional<FileStatus> data =
+      run.data_path.empty() ? std::nullopt : StatPath(run.data_path);
   return CompileSummary{.output_path = run.output_path,
+                        .data_path = run.data_path,
                         .entries = run.entries,
                         .bytes = output ? output->size : 0,
+                        .data_bytes = data ? data->size : 0,
                         .passed_over = run.passed_over};
+}
+
+bool Compiler::MayReplace(const std::string& path) {
+  return !FileExists(path) || model_.PrefsList.Flag(kOverwrite) ||
+         port_.AskOverwrite(path + "\r\nalready exists, Overwrite ?");
 }
 
 SitePlan Compiler::Plan(Run& run) {
@@ -357,6 +370,21 @@ void Compiler::AssembleOutput(Run& run) {
   const CompileFiles& files = *run.files;
   const std::string directory = DirectoryOf(run.output_path);
   if (!directory.empty()) MakeDirectories(directory);
+  if (!run.data_path.empty()) {
+    // The working archive is the data file as it stands; the program is the
+    // stub alone. Each is written beside its place and renamed into it; a
+    // program that cannot be written takes its data file with it.
+    CopyFileKeepingTime(files.work_archive, run.data_path, DataFilePermissions());
+    try {
+      CopyFileKeepingTime(files.viewer_stub, run.output_path, ExecutablePermissions());
+    } catch (...) {
+      RemoveFile(run.data_path);
+      throw;
+    }
+    run.entries = zip_.EntryCount();
+    PumpPoint();
+    return;
+  }
   const std::optional<FileStatus> stub = StatPath(files.viewer_stub);
   CopyFileKeepingTime(files.viewer_stub, files.stub_copy,
                       stub ? stub->mode : ExecutablePermissions());

@@ -14,9 +14,11 @@ namespace quorvex {
 // What a finished compile wrote.
 struct CompileSummary {
   std::string output_path;
-  int entries = 0;      // entries of the site's archive
-  int64_t bytes = 0;    // size of the output file
-  int passed_over = 0;  // files and folders of the site that were not added
+  std::string data_path;   // the separate data file, or empty (see Compiler)
+  int entries = 0;         // entries of the site's archive
+  int64_t bytes = 0;       // size of the output file
+  int64_t data_bytes = 0;  // size of the data file
+  int passed_over = 0;     // files and folders of the site that were not added
 };
 
 // The compile of the open project into the output executable: the viewer
@@ -28,6 +30,13 @@ struct CompileSummary {
 // protected page. A protected page is stored once, encrypted, or the compile
 // fails before the old output is touched (see PlanSite). On success it records
 // LastCompiled in the model and in the stored project file (only that key).
+//
+// With WebSeperateData "1" the archive is not put behind the stub: the
+// output is the stub alone, and the archive is written beside it as the data
+// file SiteDataFileFor(output) (the output's path with ".dat" appended),
+// which the viewer serves when its own file holds no site. An existing data
+// file is replaced under the same Overwrite rule as the output, and both go
+// and come together. With "0" the data file is neither written nor touched.
 //
 // Everything runs on the calling thread, inside CompileBtnClick; the front end
 // keeps its window alive through the port's Pump, inside which a click on
@@ -54,8 +63,9 @@ class Compiler {
   // cancelled save dialog or overwrite question). Any error, "User Aborted
   // Operation" included, is raised after the compile has cleaned up its
   // working files and given the window back. From the moment the old output
-  // is deleted until the new one is complete, an error or an Abort leaves no
-  // output file; once it is complete, an Abort keeps it but records nothing.
+  // (and data file) is deleted until the new one is complete, an error or an
+  // Abort leaves no output file (and no data file); once it is complete, an
+  // Abort keeps it but records nothing.
   // An installation package (InstallFile "1") cannot be made yet: that fails
   // once the output is written.
   std::optional<CompileSummary> CompileBtnClick();
@@ -88,6 +98,9 @@ class Compiler {
   void AddSite(const SitePlan& plan);
   void EncryptPages(const SitePlan& plan);
   void CheckEncryption(const SitePlan& plan) const;
+  // Whether an existing file at `path` may be replaced: Overwrite "1", or
+  // the user agrees.
+  bool MayReplace(const std::string& path);
   void AssembleOutput(Run& run);
   void RecordLastCompiled();
   void Finish(const std::string& output_path);

@@ -128,6 +128,8 @@ mode_t ExecutablePermissions() {
   return 0777 & ~mask;
 }
 
+mode_t DataFilePermissions() { return ExecutablePermissions() & 0666; }
+
 std::string TemporaryDirectory() {
   const char* tmpdir = std::getenv("TMPDIR");
   if (tmpdir == nullptr || !DirectoryExists(tmpdir)) return "/tmp/";

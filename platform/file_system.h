@@ -75,6 +75,10 @@ void SetPermissions(const std::string& path, mode_t mode);
 // process's umask allows: the mode of a new program.
 mode_t ExecutablePermissions();
 
+// Read and write for owner, group and others, as far as the process's umask
+// allows: the mode of a new data file.
+mode_t DataFilePermissions();
+
 // $TMPDIR when it is set and names a directory, else "/tmp"; always ending
 // with "/".
 std::string TemporaryDirectory();
