@@ -42,7 +42,9 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
 std::string HelpText() {
   return "Usage: quorvex-viewer [--no-browser] [--port N]\n"
          "\n"
-         "Shows the web site stored in this program in a browser window. The site\n"
+         "Shows the web site stored in this program in a browser window. A program\n"
+         "compiled with a separate data file holds no site: it shows the one in its\n"
+         "data file, its own path with .dat appended (site.dat beside site). The site\n"
          "is served to this computer only, at 127.0.0.1, and only to the window\n"
          "the program opens. The program ends by itself a little while after the\n"
          "last window of the site has been closed.\n"

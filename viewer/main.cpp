@@ -1,8 +1,10 @@
-// quorvex-viewer: serves the site stored at the end of its own file to a
-// browser window on this computer.
+// quorvex-viewer: serves the site stored at the end of its own file, or in
+// the data file beside it, to a browser window on this computer.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <iostream>
@@ -10,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "archive/site_data_file.h"
 #include "viewer/access_gate.h"
 #include "viewer/arguments.h"
 #include "viewer/browser_launch.h"
@@ -27,7 +30,8 @@ using namespace quorvex::viewer;
 constexpr const char* kProgram = "quorvex-viewer";
 constexpr const char* kSelf = "/proc/self/exe";
 
-// The program file's path, for messages.
+// The program file's path, links resolved: for messages, and the place of its
+// data file.
 std::string ProgramPath() {
   std::string path(4096, '\0');
   const ssize_t length = ::readlink(kSelf, path.data(), path.size());
@@ -41,18 +45,49 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-int Serve(const Options& options) {
-  const std::string program = ProgramPath();
-  std::unique_ptr<SiteArchive> site;
+// The site in the program's own file; else the one in its data file, which
+// a program compiled with a separate data file has beside it. Null after the
+// reason why there is none was told on one line.
+std::unique_ptr<SiteArchive> OpenSite(const std::string& program) {
   try {
-    site = std::make_unique<SiteArchive>(kSelf);
-  } catch (const NoSiteError& error) {
-    return Fail(program + " holds no site to show (" + error.what() + ")");
+    return std::make_unique<SiteArchive>(kSelf);
+  } catch (const NoSiteError&) {
+    // No site behind the program: it is served from its data file.
   } catch (const DamagedSiteError& error) {
-    return Fail("the site in " + program + " is damaged: " + error.what());
+    Fail("the site in " + program + " is damaged: " + error.what());
+    return nullptr;
   } catch (const std::exception& error) {
-    return Fail(error.what());
+    Fail(error.what());
+    return nullptr;
   }
+
+  const std::string data_file = quorvex::SiteDataFileFor(program);
+  struct stat status {};
+  if (::stat(data_file.c_str(), &status) != 0) {
+    if (errno == ENOENT) {
+      Fail(program + " holds no site to show, and its data file " + data_file + " is missing");
+      return nullptr;
+    }
+    // Any other reason is told by the mapping below.
+  } else if (!S_ISREG(status.st_mode)) {
+    Fail("the data file " + data_file + " is not a file");
+    return nullptr;
+  }
+  try {
+    return std::make_unique<SiteArchive>(data_file);
+  } catch (const NoSiteError& error) {
+    Fail("the data file " + data_file + " holds no site (" + error.what() + ")");
+  } catch (const DamagedSiteError& error) {
+    Fail("the site in the data file " + data_file + " is damaged: " + error.what());
+  } catch (const std::exception& error) {
+    Fail(error.what());
+  }
+  return nullptr;
+}
+
+int Serve(const Options& options) {
+  const std::unique_ptr<SiteArchive> site = OpenSite(ProgramPath());
+  if (!site) return 1;
 
   HttpServer server(options.port);
   std::unique_ptr<WindowWatch> windows;

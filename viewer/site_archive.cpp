@@ -61,7 +61,14 @@ SiteArchive::SiteArchive(const std::string& path) : file_(path) {
 void SiteArchive::ReadDirectory(const std::string& path) {
   const std::span<const uint8_t> bytes = file_.Bytes();
   const std::optional<EndRecord> end = FindEndRecord(bytes);
-  if (!end) throw NoSiteError("no site archive at its end");
+  if (!end) {
+    // A data file is the archive alone and so begins with an entry; one that
+    // does but has no end record was cut short.
+    if (bytes.size() >= 4 && GetU32(bytes.data()) == ProjectSignatures.local) {
+      throw DamagedSiteError("its archive is cut short: the directory's end record is missing");
+    }
+    throw NoSiteError("no site archive at its end");
+  }
   if (end->central_offset + end->central_size != end->position) {
     throw DamagedSiteError("its archive's directory is not where the end record says");
   }

@@ -14,7 +14,8 @@
 
 namespace quorvex::viewer {
 
-// The file holds no site archive at its end.
+// The file holds no site archive at its end (a program alone, or a foreign
+// file).
 class NoSiteError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -27,7 +28,10 @@ class DamagedSiteError : public std::runtime_error {
 };
 
 // A compiled site: the archive (ProjectSignatures) at the end of a program
-// file, mapped once and checked whole before anything is served. Its
+// file, or a data file that is the archive alone (its offsets then count from
+// its first byte, as they count from the program's first byte when the
+// archive is behind the program). Either is mapped once and checked whole
+// before anything is served, in the same way. Its
 // "WebPrefs", "def.avi" and "Pages" entries are control entries; every other
 // entry is a file of the site, found by NameKey. A page listed in "Pages" is
 // encrypted with its own password; when "WebPrefs" is encrypted (a whole-site

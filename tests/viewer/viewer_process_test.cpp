@@ -6,10 +6,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
+#include "archive/byte_order.h"
+#include "platform/file_system.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/resign.h"
 #include "tests/viewer/viewer_test_site.h"
 #include "tests/viewer/zlib_check.h"
 
@@ -48,7 +52,12 @@ class ViewerProcessTest : public ViewerSiteTest {
   // cookie.
   void Start(TestSite site, bool open_session = true) {
     site.viewer = kViewer;
-    program_ = Build(site);
+    Launch(Build(site), open_session);
+  }
+
+  // Starts `program` with --no-browser as Start does.
+  void Launch(const std::string& program, bool open_session = true) {
+    program_ = program;
     viewer_ = std::make_unique<ViewerProcess>(
         program_, std::vector<std::string>{"--no-browser"},
         std::vector<std::string>{"XDG_STATE_HOME=" + (dir_ / "state").string()});
@@ -61,6 +70,21 @@ class ViewerProcessTest : public ViewerSiteTest {
     token_ = match[2];
     host_ = "127.0.0.1:" + std::to_string(port_);
     if (open_session) cookie_ = SessionCookie(UseToken());
+  }
+
+  // Writes the site as a data file, the archive alone, at `program` with
+  // ".dat" appended, and the real viewer with nothing behind it at `program`
+  // (unless `program` exists): what a compile with a separate data file
+  // writes.
+  void BuildWithDataFile(TestSite site, const std::filesystem::path& program) {
+    std::filesystem::create_directories(program.parent_path());
+    WriteFile("nothing", "");
+    site.viewer = dir_ / "nothing";
+    site.out = program.string() + ".dat";
+    BuildTestSite(site);
+    std::filesystem::permissions(
+        site.out, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::copy_file(kViewer, program, std::filesystem::copy_options::skip_existing);
   }
 
   HttpResponse UseToken() {
@@ -150,6 +174,136 @@ TEST_F(ViewerProcessTest, ProgramWithoutOrWithDamagedSiteFailsOnOneLine) {
         << c.what << ": " << outcome.err;
     EXPECT_EQ(outcome.err.rfind("quorvex-viewer: ", 0), 0u) << outcome.err;
     EXPECT_NE(outcome.err.find(c.says), std::string::npos) << c.what << ": " << outcome.err;
+  }
+}
+
+TEST_F(ViewerProcessTest, ProgramWithoutSiteServesItsDataFile) {
+  const std::filesystem::path program = dir_ / "app" / "harbour-lane";
+  BuildWithDataFile(Site(), program);
+  ASSERT_EQ(ReadFileBytes(program), ReadFileBytes(kViewer));
+  // The data file is found beside the program itself, not beside a link to it.
+  std::filesystem::create_directories(dir_ / "links");
+  std::filesystem::create_symlink(program, dir_ / "links" / "harbour-lane");
+  for (const std::filesystem::path& started : {program, dir_ / "links" / "harbour-lane"}) {
+    SCOPED_TRACE(started.string());
+    Launch(started.string());
+    EXPECT_EQ(Get("/site/index.html").body, kIndex);
+    EXPECT_NE(Get("/site/sub/Secret.html").body.find("qv-password-form"), std::string::npos);
+    EXPECT_EQ(PostPassword("/site/sub/Secret.html", "open+sesame").status, 303);
+    EXPECT_EQ(Get("/site/sub/Secret.html").body, kSecret);
+    EXPECT_EQ(WEXITSTATUS(viewer_->Stop()), 0);
+  }
+}
+
+TEST_F(ViewerProcessTest, NewDataFileUpdatesTheSite) {
+  const std::filesystem::path program = dir_ / "app" / "site";
+  BuildWithDataFile(Site(), program);
+  Launch(program.string());
+  EXPECT_EQ(Get("/site/index.html").body, kIndex);
+  EXPECT_EQ(Get("/site/news.html").status, 404);
+  viewer_.reset();
+
+  // The next edition of the site: a page changed, one added, the protected
+  // page with a new password. Only the data file is supplied again.
+  const std::vector<uint8_t> viewer = ReadFileBytes(program);
+  WriteFile("site/index.html", "<html><body>Second edition</body></html>");
+  WriteFile("site/news.html", "<html><body>News</body></html>");
+  TestSite next = Site();
+  next.protect = {{"sub/Secret.html", "new password"}};
+  BuildWithDataFile(next, program);
+  ASSERT_EQ(ReadFileBytes(program), viewer);
+  Launch(program.string());
+  EXPECT_EQ(Get("/site/index.html").body, "<html><body>Second edition</body></html>");
+  EXPECT_EQ(Get("/site/news.html").body, "<html><body>News</body></html>");
+  const HttpResponse old_password = PostPassword("/site/sub/Secret.html", "open+sesame");
+  EXPECT_NE(old_password.status, 303);
+  EXPECT_EQ(old_password.body.find("treasure"), std::string::npos);
+  EXPECT_EQ(PostPassword("/site/sub/Secret.html", "new+password").status, 303);
+  EXPECT_EQ(Get("/site/sub/Secret.html").body, kSecret);
+}
+
+TEST_F(ViewerProcessTest, SiteBehindTheProgramWinsOverADataFile) {
+  // A program compiled with its site behind it, and a data file beside it
+  // that holds another site.
+  WriteFile("other/index.html", "<html><body>The data file's site</body></html>");
+  TestSite other = Site();
+  other.site = dir_ / "other";
+  other.protect.clear();
+  BuildWithDataFile(other, dir_ / "data-only" / "site");
+  TestSite own = Site("app/site");
+  own.viewer = kViewer;
+  std::filesystem::create_directories(dir_ / "app");
+  const std::string program = Build(own);
+  std::filesystem::copy_file(dir_ / "data-only" / "site.dat", dir_ / "app" / "site.dat");
+
+  Launch(program);
+  EXPECT_EQ(Get("/site/index.html").body, kIndex);
+  viewer_.reset();
+  const std::string resolved = std::filesystem::canonical(program).string();
+
+  // A damaged site behind the program is reported, not passed over for the
+  // data file.
+  std::vector<uint8_t> bytes = ReadFileBytes(program);
+  bytes[ReadFileBytes(kViewer).size() + 40] ^= 0xFF;  // "WebPrefs"' data
+  WriteFileBytes(program, bytes);
+  const Outcome outcome = Run(program + " --no-browser");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "quorvex-viewer: the site in " + resolved +
+                             " is damaged: its \"WebPrefs\" entry is damaged\n");
+}
+
+TEST_F(ViewerProcessTest, MissingForeignOrDamagedDataFileFailsOnOneLine) {
+  const std::filesystem::path good = dir_ / "good" / "site";
+  BuildWithDataFile(Site(), good);
+  const std::vector<uint8_t> data = ReadFileBytes(good.string() + ".dat");
+  std::vector<uint8_t> standard = data;
+  Resign(standard, StandardSignatures);
+  std::vector<uint8_t> random(data.size());
+  FillRandom(random);
+  std::vector<uint8_t> bad_settings = data;
+  bad_settings[40] ^= 0xFF;  // "WebPrefs"' data: offsets count from the data file's start
+  std::vector<uint8_t> bad_directory = data;
+  const size_t end_record = data.size() - 22;
+  const size_t central = GetU32(&data[end_record + 16]);
+  bad_directory[central + 42] ^= 0x01;  // the first entry's local header offset
+
+  struct Case {
+    const char* what;
+    std::optional<std::vector<uint8_t>> bytes;  // none: no data file
+    std::string says;                           // what follows the data file's path
+    bool directory = false;                     // a folder stands in its place
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, " is missing"},
+      {"a folder", std::nullopt, " is not a file", true},
+      {"empty", std::vector<uint8_t>{}, " holds no site"},
+      {"random bytes", random, " holds no site"},
+      {"a ZIP archive with the standard signatures", standard, " holds no site"},
+      {"the program itself", ReadFileBytes(kViewer), " holds no site"},
+      {"cut short by its end record", std::vector<uint8_t>(data.begin(), data.end() - 22),
+       " is damaged: its archive is cut short"},
+      {"cut in half", std::vector<uint8_t>(data.begin(), data.begin() + data.size() / 2),
+       " is damaged: its archive is cut short"},
+      {"damaged settings", bad_settings, " is damaged: its \"WebPrefs\" entry is damaged"},
+      {"damaged directory", bad_directory, " is damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path program = dir_ / "app" / "site";
+    std::filesystem::remove_all(dir_ / "app");
+    std::filesystem::create_directories(dir_ / "app");
+    std::filesystem::copy_file(kViewer, program);
+    // Named as the program finds it: beside its own file, links resolved.
+    const std::string data_file = std::filesystem::canonical(program).string() + ".dat";
+    if (c.bytes) WriteFileBytes(data_file, *c.bytes);
+    if (c.directory) std::filesystem::create_directories(data_file + "/site");
+
+    const Outcome outcome = Run(program.string() + " --no-browser");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_EQ(outcome.err.rfind("quorvex-viewer: ", 0), 0u) << outcome.err;
+    EXPECT_NE(outcome.err.find(data_file + c.says), std::string::npos) << outcome.err;
   }
 }
 
