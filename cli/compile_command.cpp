@@ -42,16 +42,24 @@ const ProjectCommandHelp kCompileHelp = {
     .description =
         "Compiles each project in turn, as the window's compile button does in a\n"
         "batch compile: the program named by the project's output file (WebExFile)\n"
-        "is written anew, the viewer with the site behind it. The project file keeps\n"
+        "is written anew, the viewer with the site behind it. A project that asks\n"
+        "for a separate data file (WebSeperateData 1) gets the viewer alone as its\n"
+        "program and the site in a data file beside it, named by the program's path\n"
+        "with .dat appended (site gives site.dat, site.exe gives site.exe.dat);\n"
+        "a new data file alone then updates the site. The project file keeps\n"
         "the date of the compile (LastCompiled); nothing else in it changes. Where\n"
         "the window would ask, the compile fails with the question instead: when\n"
-        "the output exists and the project's Overwrite is not 1, and when the\n"
-        "project names no output file. The first project that fails ends the run.\n"
+        "the output or its data file exists and the project's Overwrite is not 1,\n"
+        "and when the project names no output file. The first project that fails\n"
+        "ends the run.\n"
         "A file of the site that cannot be added (unreadable, a broken link, a link\n"
         "that leads out of the site, a pipe or device, ...) is passed over with a\n"
         "warning line on standard error, and counted.\n"
         "After each project a line tells the project, the program written, its\n"
-        "entries, its size in bytes, the files passed over and the seconds taken.\n"
+        "entries, its size in bytes, the files passed over and the seconds taken;\n"
+        "with a data file the line names it after the program and tells its size\n"
+        "as well: \"PROJECT: PROGRAM and PROGRAM.dat (N entries, B bytes, D bytes\n"
+        "of data, ...)\".\n"
         "On a terminal, standard error shows the progress. The viewer and the\n"
         "default animation come from the support archive quorvex.dll beside the\n"
         "quorvex program.\n",
@@ -105,8 +113,10 @@ std::string CompileProject(const std::string& project, const CompileOptions& opt
   if (!summary) throw std::runtime_error("The compile was cancelled");
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   std::ostringstream line;
-  line << project << ": " << summary->output_path << " (" << summary->entries << " entries, "
-       << summary->bytes << " bytes, ";
+  line << project << ": " << summary->output_path;
+  if (!summary->data_path.empty()) line << " and " << summary->data_path;
+  line << " (" << summary->entries << " entries, " << summary->bytes << " bytes, ";
+  if (!summary->data_path.empty()) line << summary->data_bytes << " bytes of data, ";
   if (summary->passed_over > 0) line << summary->passed_over << " passed over, ";
   line << std::fixed << std::setprecision(1) << seconds.count() << " s)";
   return line.str();

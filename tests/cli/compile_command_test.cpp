@@ -119,6 +119,44 @@ TEST_F(CompileCommandTest, ExistingOutputIsReplacedOnlyWhenAllowed) {
   }
 }
 
+TEST_F(CompileCommandTest, SeparateDataFileIsNamedInTheLineAndReplacedOnlyWhenAllowed) {
+  const std::string project = MakeCompileProject("p.qvx", PathOf("out/site.exe"));
+  ASSERT_EQ(Run({"set", project, "WebSeperateData=1"}).status, kExitOk);
+  const std::string program = PathOf("out/site.exe");
+  const std::string data = PathOf("out/site.exe.dat");
+
+  const Result run = Run({"compile", project});
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  const std::regex line(
+      R"((.*): (.*) and (.*) \((\d+) entries, (\d+) bytes, (\d+) bytes of data, \d+\.\d s\)\n)");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(run.out, match, line)) << run.out;
+  EXPECT_EQ(match[1], project);
+  EXPECT_EQ(match[2], program);
+  EXPECT_EQ(match[3], data);
+  EXPECT_EQ(match[4], "5");
+  EXPECT_EQ(std::stoll(match[5]), StatPath(program)->size);
+  EXPECT_EQ(std::stoll(match[6]), StatPath(data)->size);
+  EXPECT_EQ(testing::ReadFileBytes(program), testing::ReadFileBytes("/bin/true"));
+  EXPECT_EQ(EntryNames(data).front(), "WebPrefs");
+
+  // Only the data file is left of an earlier compile: it is not replaced
+  // without leave, and the program is not written either.
+  std::filesystem::remove(program);
+  WriteFile("out/site.exe.dat", "the old data file");
+  const Result refused = Run({"compile", project, "--quiet"});
+  EXPECT_EQ(refused.status, kExitFailure);
+  EXPECT_EQ(refused.err, "quorvexc: " + project + ": " + data +
+                             " already exists, Overwrite ? (--overwrite replaces it)\n");
+  EXPECT_EQ(ReadFile("out/site.exe.dat"), "the old data file");
+  EXPECT_FALSE(std::filesystem::exists(program));
+
+  const Result replaced = Run({"compile", project, "--quiet", "--overwrite"});
+  ASSERT_EQ(replaced.status, kExitOk) << replaced.err;
+  EXPECT_EQ(EntryNames(data).front(), "WebPrefs");
+  EXPECT_TRUE(WorkDirsGone());
+}
+
 TEST_F(CompileCommandTest, OutputOptionStandsInForTheProjectsOutputFile) {
   const std::string project = MakeCompileProject("p.qvx", "");
   const Result asked = Run({"compile", project});

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/file_system.h"
 #include "project/setting_keys.h"
 #include "tests/compiler/compile_fixture.h"
+#include "tests/viewer/viewer_process.h"
 
 namespace quorvex {
 namespace {
@@ -254,6 +256,41 @@ TEST_F(SeparateDataFileTest, AFailedCompileLeavesNeitherProgramNorDataFile) {
                                std::filesystem::copy_options::skip_existing);
   }
 }
+
+#ifdef QUORVEX_VIEWER_PATH
+// The real viewer as the stub: the program it becomes finds the data file
+// the compile wrote beside it and serves the site from it.
+TEST_F(SeparateDataFileTest, CompiledProgramServesTheSiteFromItsDataFile) {
+  std::filesystem::copy_file(QUORVEX_VIEWER_PATH, Path("work/[@@]header"),
+                             std::filesystem::copy_options::overwrite_existing);
+  Protect(Path("site/members.htm"), "members' password");
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+  ASSERT_EQ(ReadFileBytes(Path("out/site")), ReadFileBytes(QUORVEX_VIEWER_PATH));
+
+  testing::ViewerProcess viewer(Path("out/site"), {"--no-browser"},
+                                {"XDG_STATE_HOME=" + Path("state")});
+  const std::string url = viewer.ReadLine();
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(url, match,
+                               std::regex(R"(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{64}))")))
+      << url;
+  const int port = std::stoi(match[1]);
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  const testing::HttpResponse start = testing::Exchange(
+      port, "GET /?token=" + match[2].str() + " HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n");
+  const std::string set_cookie = start.Header("set-cookie");
+  const std::string cookie = "Cookie: " + set_cookie.substr(0, set_cookie.find(';')) + "\r\n";
+  const auto get = [&](const std::string& target) {
+    return testing::Exchange(
+        port, "GET " + target + " HTTP/1.1\r\n" + host + cookie + "Connection: close\r\n\r\n");
+  };
+  EXPECT_EQ(get("/site/img/prices.htm").body, ReadText(Path("site/img/prices.htm")));
+  const testing::HttpResponse locked = get("/site/members.htm");
+  EXPECT_EQ(locked.body.find("Members only"), std::string::npos);
+  EXPECT_NE(locked.body.find("qv-password-form"), std::string::npos);
+  EXPECT_EQ(WEXITSTATUS(viewer.Stop()), 0);
+}
+#endif
 
 }  // namespace
 }  // namespace quorvex
