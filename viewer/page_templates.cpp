@@ -133,6 +133,7 @@ std::string ToolbarPage(const SiteSettings& settings, std::string_view start_url
       "#qv-toolbar{display:flex;align-items:center;gap:4px;padding:3px 6px;"
       "background:#e8e8e8;border-bottom:1px solid #bbb;min-height:30px}"
       "#qv-toolbar button{font:inherit;padding:2px 8px}"
+      ".qv-link{white-space:nowrap}"
       "#qv-title{flex:1;text-align:center;font-weight:bold;overflow:hidden;"
       "white-space:nowrap;text-overflow:ellipsis}"
       "#qv-status{color:#555}"
