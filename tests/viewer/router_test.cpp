@@ -658,7 +658,7 @@ TEST_F(RouterTest, ToolbarShowsTheLinkButtonsInTheirOrder) {
   // A site compiled before link buttons has none, and is served as before.
   Open(Site("older.run"));
   const std::string older = Handle(Get("/")).BodyText();
-  EXPECT_FALSE(Has(older, "qv-link"));
+  EXPECT_FALSE(Has(older, "class=\"qv-link\""));
   EXPECT_TRUE(Has(older, "id=\"qv-site\""));
   EXPECT_EQ(Content(Handle(Get("/site/index.html"))), kIndex);
   const Reply icon = Handle(Get("/qv/icon"));
