@@ -5,20 +5,24 @@
 
 #include "archive/aes_extra_field.h"
 #include "archive/ascii.h"
+#include "archive/base64.h"
 #include "archive/signatures.h"
 #include "archive/site_data_file.h"
+#include "archive/site_keys.h"
 #include "archive/stored_name.h"
 #include "archive/zip_errors.h"
 #include "compiler/compile_date.h"
 #include "compiler/compile_files.h"
 #include "compiler/compile_progress.h"
 #include "compiler/site_paths.h"
+#include "compiler/viewer_links.h"
 #include "compiler/web_prefs.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/memory_stream.h"
 #include "project/password_rules.h"
 #include "project/project_files.h"
+#include "project/project_icon.h"
 #include "project/setting_keys.h"
 
 namespace quorvex {
@@ -213,6 +217,9 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
   if (!run.data_path.empty() && !MayReplace(run.data_path)) return std::nullopt;
 
   const SitePlan plan = Plan(run);
+  // A link button that cannot work ends the compile before the old output
+  // is touched.
+  const SettingsList settings = ViewerSettings(plan);
 
   RemoveFile(run.output_path);
   if (!run.data_path.empty()) RemoveFile(run.data_path);
@@ -222,7 +229,7 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
   zip_.SetZipName(run.files->work_archive);
   zip_.DoAll = false;
 
-  AddSite(plan);
+  AddSite(plan, settings);
   EncryptPages(plan);
   CheckEncryption(plan);
   AssembleOutput(run);
@@ -274,10 +281,22 @@ SitePlan Compiler::Plan(Run& run) {
   return plan;
 }
 
-void Compiler::AddSite(const SitePlan& plan) {
+SettingsList Compiler::ViewerSettings(const SitePlan& plan) const {
+  SettingsList settings = WebPrefs(model_.Fields, model_.PrefsList, NewSiteId());
+  if (model_.PrefsList.Flag(kProvideLinks)) {
+    AddLinkSettings(settings, ViewerLinks(model_.LinksList, model_.Fields.web_dir, plan.files));
+  }
+  if (const std::optional<std::vector<uint8_t>> icon = ProjectIconBytes(model_)) {
+    settings.SetValue(kIconKey, Base64Encoded(std::string_view(
+                                    reinterpret_cast<const char*>(icon->data()), icon->size())));
+  }
+  return settings;
+}
+
+void Compiler::AddSite(const SitePlan& plan, const SettingsList& settings) {
   port_.ShowAction(kCreatingWebPrefs);
   PumpPoint();
-  MemoryStream scratch(WebPrefs(model_.Fields, model_.PrefsList, NewSiteId()).Text());
+  MemoryStream scratch(settings.Text());
 
   port_.ShowAction(kAddingAnimation);
   PumpPoint();

@@ -95,7 +95,11 @@ class Compiler {
   std::optional<CompileSummary> Compile(Run& run);
   // Walks the site before anything changes and reports what it passes over.
   SitePlan Plan(Run& run);
-  void AddSite(const SitePlan& plan);
+  // The viewer's settings ("WebPrefs"): those of WebPrefs(), the link
+  // buttons (ProvideLinks "1") and the project's icon (ProjectIconBytes).
+  // Throws LinkButtonError.
+  SettingsList ViewerSettings(const SitePlan& plan) const;
+  void AddSite(const SitePlan& plan, const SettingsList& settings);
   void EncryptPages(const SitePlan& plan);
   void CheckEncryption(const SitePlan& plan) const;
   // Whether an existing file at `path` may be replaced: Overwrite "1", or

@@ -70,8 +70,12 @@ bool OpenBrowserWindow(const std::string& url, bool maximized) {
     if (maximized) arguments.push_back("--start-maximized");
     if (Spawn(*browser, arguments)) return true;
   }
-  const std::optional<std::string> opener = FindOnPath("xdg-open");
-  return opener && Spawn(*opener, {url});
+  return RunFromPath("xdg-open", {url});
+}
+
+bool RunFromPath(const std::string& name, const std::vector<std::string>& arguments) {
+  const std::optional<std::string> program = FindOnPath(name);
+  return program && Spawn(*program, arguments);
 }
 
 }  // namespace quorvex::viewer

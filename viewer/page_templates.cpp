@@ -1,5 +1,7 @@
 #include "viewer/page_templates.h"
 
+#include "viewer/percent_coding.h"
+
 namespace quorvex::viewer {
 namespace {
 
@@ -14,7 +16,8 @@ constexpr std::string_view kPageStyle =
 
 std::string Document(std::string_view title, std::string_view style, std::string_view body) {
   std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">";
-  page += "<meta name=\"viewport\" content=\"width=device-width\"><title>";
+  page += "<meta name=\"viewport\" content=\"width=device-width\">";
+  page += "<link rel=\"icon\" href=\"/qv/icon\"><title>";
   page += HtmlEscaped(title);
   page += "</title><style>";
   page += style;
@@ -28,6 +31,25 @@ std::string Document(std::string_view title, std::string_view style, std::string
 std::string Button(std::string_view id, std::string_view label, std::string_view hint) {
   return "<button type=\"button\" id=\"" + std::string(id) + "\" title=\"" + std::string(hint) +
          "\">" + std::string(label) + "</button>";
+}
+
+// A link button: opens a file of the site in the frame, or asks the viewer
+// to open an address outside.
+std::string LinkButton(const SiteLink& link) {
+  std::string target = link.target;
+  std::string action;
+  if (link.outside) {
+    action = " data-outside=\"\"";
+  } else {
+    for (char& c : target) {
+      if (c == '\\') c = '/';
+    }
+    action = " data-href=\"" + HtmlEscaped("/site/" + PercentEncodedPath(target)) + "\"";
+  }
+  const std::string number = std::to_string(link.number);
+  return "<button type=\"button\" class=\"qv-link\" id=\"qv-link-" + number + "\" data-link=\"" +
+         number + "\"" + action + " title=\"" + HtmlEscaped(target) + "\">" +
+         HtmlEscaped(link.caption) + "</button>";
 }
 
 }  // namespace
@@ -60,7 +82,7 @@ std::string HtmlEscaped(std::string_view text) {
 }
 
 std::string ToolbarPage(const SiteSettings& settings, std::string_view start_url,
-                        bool has_animation) {
+                        bool has_animation, const std::vector<SiteLink>& links) {
   const std::string title = settings.Value("Title");
   std::string allowed;  // the actions the script may offer, space-separated
   std::string buttons = Button("qv-back", "&#9664; Back", "Back") +
@@ -86,6 +108,7 @@ std::string ToolbarPage(const SiteSettings& settings, std::string_view start_url
     buttons += Button(action.id, action.label, action.label);
   }
   if (settings.Flag("AllowMenu")) allowed += " menu";
+  for (const SiteLink& link : links) buttons += LinkButton(link);
 
   std::string body = "<body data-allow=\"" + HtmlEscaped(allowed) + "\" data-start=\"" +
                      HtmlEscaped(start_url) + "\" data-title=\"" + HtmlEscaped(title) + "\">\n";
@@ -110,6 +133,7 @@ std::string ToolbarPage(const SiteSettings& settings, std::string_view start_url
       "#qv-toolbar{display:flex;align-items:center;gap:4px;padding:3px 6px;"
       "background:#e8e8e8;border-bottom:1px solid #bbb;min-height:30px}"
       "#qv-toolbar button{font:inherit;padding:2px 8px}"
+      ".qv-link{white-space:nowrap}"
       "#qv-title{flex:1;text-align:center;font-weight:bold;overflow:hidden;"
       "white-space:nowrap;text-overflow:ellipsis}"
       "#qv-status{color:#555}"

@@ -2,20 +2,25 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "viewer/site_links.h"
 #include "viewer/site_settings.h"
 
 // The viewer's own pages. Every text taken from the site is HTML-escaped.
+// Each names the site's icon (/qv/icon) as its own.
 namespace quorvex::viewer {
 
 // `text` with &, <, >, " and ' written as character references.
 std::string HtmlEscaped(std::string_view text);
 
 // The page around the site: the toolbar with the buttons `settings` allows,
-// the title, the animation when there is one, and the site in iframe#qv-site
-// opened at `start_url`.
+// then the site's link buttons (button.qv-link, #qv-link-N for the key LinkN:
+// a file of the site carries its address under /site/ in data-href, an
+// address opened outside carries data-outside), the title, the animation
+// when there is one, and the site in iframe#qv-site opened at `start_url`.
 std::string ToolbarPage(const SiteSettings& settings, std::string_view start_url,
-                        bool has_animation);
+                        bool has_animation, const std::vector<SiteLink>& links);
 
 enum class LockKind { kWholeSite, kPage };
 

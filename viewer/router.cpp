@@ -3,16 +3,20 @@
 #include <array>
 
 #include "archive/ascii.h"
+#include "archive/base64.h"
+#include "archive/site_keys.h"
 #include "media/avi_reader.h"
 #include "viewer/animated_png.h"
 #include "viewer/byte_range.h"
 #include "viewer/content_types.h"
+#include "viewer/default_icon.h"
 #include "viewer/entry_body.h"
 #include "viewer/expiry_store.h"
 #include "viewer/gzip_frame.h"
 #include "viewer/name_lookup.h"
 #include "viewer/page_templates.h"
 #include "viewer/percent_coding.h"
+#include "viewer/site_links.h"
 #include "viewer/toolbar_script.h"
 
 namespace quorvex::viewer {
@@ -139,12 +143,13 @@ std::string WindowId(std::string_view target) {
 }  // namespace
 
 Router::Router(const SiteArchive& site, AccessGate gate, WindowWatch* windows, ExpiryFacts expiry,
-               AttemptLimiter::Clock clock)
+               AttemptLimiter::Clock clock, ProgramLauncher launch)
     : site_(site),
       gate_(std::move(gate)),
       locks_(site, std::move(clock)),
       windows_(windows),
-      expiry_(std::move(expiry)) {
+      expiry_(std::move(expiry)),
+      launch_(std::move(launch)) {
   // Record the first run at start when the settings can be read now.
   if (locks_.Settings() != nullptr) Expired();
 }
@@ -187,6 +192,7 @@ Reply Router::Admitted(const Request& request) {
 
 Reply Router::HandleAdmitted(const Request& request, std::string_view path) {
   const SiteSettings* settings = locks_.Settings();
+  if (path == "/qv/icon") return Icon(settings);
   if (settings == nullptr) return LockedSite(request);
   if (Expired()) {
     return ViewerPage(path == "/" ? 200 : 403, ExpiredPage(settings->Value("Title")));
@@ -196,6 +202,7 @@ Reply Router::HandleAdmitted(const Request& request, std::string_view path) {
     if (request.method != "POST") return EmptyReply(405);
     return WindowReport(request, path == "/qv/closed");
   }
+  if (path == "/qv/open") return OpenLink(request, *settings);
   if (request.method == "POST") return Redirect(request.target);
   if (path == "/") return ToolbarPage(*settings);
   if (path == "/qv/toolbar.js") {
@@ -337,8 +344,9 @@ void Router::EncodeAnimation() {
 
 Reply Router::ToolbarPage(const SiteSettings& settings) {
   EncodeAnimation();
-  Reply reply = ViewerPage(
-      200, viewer::ToolbarPage(settings, StartUrl(settings), animation_png_.has_value()));
+  Reply reply =
+      ViewerPage(200, viewer::ToolbarPage(settings, StartUrl(settings), animation_png_.has_value(),
+                                          SiteLinks(settings)));
   reply.AddHeader("X-Frame-Options", "DENY");
   return reply;
 }
@@ -350,6 +358,40 @@ Reply Router::Animation() {
   reply.AddHeader("Content-Type", "image/png");
   reply.body = {*animation_png_};
   return reply;
+}
+
+Reply Router::Icon(const SiteSettings* settings) {
+  Reply reply;
+  if (settings != nullptr) {
+    if (std::optional<std::string> icon = Base64Decoded(settings->Value(kIconKey))) {
+      if (!icon->empty()) {
+        reply.AddHeader("Content-Type", "image/x-icon");
+        reply.SetBody(std::move(*icon));
+        return reply;
+      }
+    }
+  }
+  reply.AddHeader("Content-Type", "image/png");
+  reply.body = {DefaultIconPng()};
+  return reply;
+}
+
+Reply Router::OpenLink(const Request& request, const SiteSettings& settings) {
+  if (request.method != "POST") {
+    Reply reply = EmptyReply(405);
+    reply.AddHeader("Allow", "POST");
+    return reply;
+  }
+  // Only the toolbar's own script asks, and a browser's script always says
+  // where it runs.
+  if (request.origin != gate_.Origin()) return EmptyReply(403);
+  const std::optional<std::string> number = FormField(request.body, "link");
+  if (!number) return EmptyReply(400);
+  for (const SiteLink& link : SiteLinks(settings)) {
+    if (!link.outside || std::to_string(link.number) != *number) continue;
+    return EmptyReply(launch_("xdg-open", {link.target}) ? 204 : 502);
+  }
+  return EmptyReply(404);
 }
 
 Reply Router::WindowReport(const Request& request, bool closed) {

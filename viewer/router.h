@@ -7,8 +7,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "viewer/access_gate.h"
+#include "viewer/browser_launch.h"
 #include "viewer/decrypted_checks.h"
 #include "viewer/http_exchange.h"
 #include "viewer/inflated_cache.h"
@@ -17,6 +19,11 @@
 #include "viewer/window_watch.h"
 
 namespace quorvex::viewer {
+
+// Starts a program found on $PATH with its arguments, not waiting for it;
+// false when it could not be started (see RunFromPath).
+using ProgramLauncher =
+    std::function<bool(const std::string& program, const std::vector<std::string>& arguments)>;
 
 // Where the expiry rules get their facts.
 struct ExpiryFacts {
@@ -32,12 +39,19 @@ struct ExpiryFacts {
 // whole-site lock, expiry, the viewer's own pages under / and /qv/, and the
 // site's files under /site/ with their page locks. Every 403 closes its
 // connection. Thread-safe.
+//
+// The toolbar opens a link button's address outside the site by POST
+// /qv/open with the form field link=N (the number of its key LinkN): the
+// viewer hands that address, never one the page sends, to the desktop's
+// opener "xdg-open" through `launch`. The request must come from the
+// viewer's own origin with the session's cookie.
 class Router {
  public:
   // `windows` may be null (no heartbeat is kept); `clock` times the waits
-  // after wrong passwords.
+  // after wrong passwords; `launch` starts the opener of addresses.
   Router(const SiteArchive& site, AccessGate gate, WindowWatch* windows, ExpiryFacts expiry,
-         AttemptLimiter::Clock clock = std::chrono::steady_clock::now);
+         AttemptLimiter::Clock clock = std::chrono::steady_clock::now,
+         ProgramLauncher launch = RunFromPath);
 
   Reply Handle(const Request& request);
 
@@ -57,6 +71,10 @@ class Router {
                    std::shared_ptr<const EntryKey> key);
   Reply ToolbarPage(const SiteSettings& settings);
   Reply Animation();
+  // The site's icon, or the viewer's default one while the site has none or
+  // is locked.
+  Reply Icon(const SiteSettings* settings);
+  Reply OpenLink(const Request& request, const SiteSettings& settings);
   // Encodes "def.avi" as an animated PNG once, on first use.
   void EncodeAnimation();
   Reply WindowReport(const Request& request, bool closed);
@@ -69,6 +87,7 @@ class Router {
   SiteLocks locks_;  // the session's
   WindowWatch* windows_;
   ExpiryFacts expiry_;
+  ProgramLauncher launch_;
 
   std::once_flag expiry_once_;
   std::optional<int64_t> days_;  // set when the site expires at all

@@ -58,6 +58,24 @@ std::string_view ToolbarScript() {
         '&body=' + encodeURIComponent(pageTitle + ' (' + title + ')');
   });
   on('qv-bookmark', () => say('Press Ctrl+D to bookmark this page.'));
+
+  // Link buttons: a page of the site opens in the frame; an address is
+  // opened by the viewer, outside this window, from the link's number alone.
+  for (const button of document.querySelectorAll('button.qv-link')) {
+    button.addEventListener('click', async () => {
+      if (button.dataset.href) { frame.src = button.dataset.href; return; }
+      say('');
+      try {
+        const response = await fetch('/qv/open', {
+          method: 'POST', credentials: 'same-origin',
+          body: new URLSearchParams({link: button.dataset.link}),
+        });
+        if (!response.ok) say('The link cannot be opened.');
+      } catch (error) {
+        say('The link cannot be opened.');
+      }
+    });
+  }
   const searchText = byId('qv-search-text');
   on('qv-search', () => {
     if (!searchText.value) { searchText.focus(); return; }

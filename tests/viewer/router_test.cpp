@@ -9,10 +9,12 @@
 #include <optional>
 #include <sstream>
 
+#include "archive/base64.h"
 #include "archive/zip_crypt.h"
 #include "tests/support/file_bytes.h"
 #include "tests/viewer/viewer_test_site.h"
 #include "tests/viewer/zlib_check.h"
+#include "viewer/default_icon.h"
 #include "viewer/entry_data.h"
 #include "viewer/name_lookup.h"
 
@@ -49,9 +51,15 @@ class RouterTest : public testing::ViewerSiteTest {
     site_ = std::make_unique<SiteArchive>(program_);
     ExpiryFacts expiry{(dir_ / "state").string(), [this] { return now_; },
                        [this](const std::string& problem) { warnings_ += problem; }};
-    router_ =
-        std::make_unique<Router>(*site_, AccessGate(kToken, kPort, [] { return kSessionSecret; }),
-                                 nullptr, expiry, [this] { return clock_; });
+    router_ = std::make_unique<Router>(
+        *site_, AccessGate(kToken, kPort, [] { return kSessionSecret; }), nullptr, expiry,
+        [this] { return clock_; },
+        [this](const std::string& opener, const std::vector<std::string>& arguments) {
+          std::vector<std::string> run = {opener};
+          run.insert(run.end(), arguments.begin(), arguments.end());
+          launched_.push_back(run);
+          return launch_works_;
+        });
   }
 
   static Request Get(const std::string& target) {
@@ -85,6 +93,9 @@ class RouterTest : public testing::ViewerSiteTest {
   int64_t now_ = kNow;
   std::chrono::steady_clock::time_point clock_{std::chrono::hours(1)};
   std::string warnings_;
+  // Every program the router started, with its arguments.
+  std::vector<std::vector<std::string>> launched_;
+  bool launch_works_ = true;
   std::string program_;
   std::unique_ptr<SiteArchive> site_;
   std::unique_ptr<Router> router_;
@@ -607,6 +618,147 @@ TEST_F(RouterTest, StartPageWithSpacesAndBackslashes) {
   Open(site);
   EXPECT_TRUE(Has(Handle(Get("/")).BodyText(), "src=\"/site/Start%20Here/first%20page.html\""));
   EXPECT_EQ(Content(Handle(Get("/site/Start%20Here/first%20page.html"))), "<p>first</p>");
+}
+
+// A site with link buttons: two pages of the site and three addresses.
+testing::TestSite LinkedSite(testing::TestSite site) {
+  site.webprefs.push_back({"Link1", "About <us> & \"co\"\tabout.html"});
+  site.webprefs.push_back({"Link2", "Web\thttps://example.org/a?b=1&c=%2541"});
+  site.webprefs.push_back({"Link3", "Mail\tmailto:keeper@example.org"});
+  // Link4 is absent: numbers keep their keys.
+  site.webprefs.push_back({"Link5", "Deep 100%25\tsub\\Secret.html"});
+  return site;
+}
+
+TEST_F(RouterTest, ToolbarShowsTheLinkButtonsInTheirOrder) {
+  Open(LinkedSite(Site()));
+  const std::string page = Handle(Get("/")).BodyText();
+  const std::string expected[] = {
+      "<button type=\"button\" class=\"qv-link\" id=\"qv-link-1\" data-link=\"1\" "
+      "data-href=\"/site/about.html\" title=\"about.html\">About &lt;us&gt; &amp; "
+      "&quot;co&quot;</button>",
+      "<button type=\"button\" class=\"qv-link\" id=\"qv-link-2\" data-link=\"2\" "
+      "data-outside=\"\" title=\"https://example.org/a?b=1&amp;c=%41\">Web</button>",
+      "<button type=\"button\" class=\"qv-link\" id=\"qv-link-3\" data-link=\"3\" "
+      "data-outside=\"\" title=\"mailto:keeper@example.org\">Mail</button>",
+      "<button type=\"button\" class=\"qv-link\" id=\"qv-link-5\" data-link=\"5\" "
+      "data-href=\"/site/sub/Secret.html\" title=\"sub/Secret.html\">Deep 100%</button>",
+  };
+  size_t at = page.find("id=\"qv-source\"");  // after the toolbar's own buttons
+  ASSERT_NE(at, std::string::npos);
+  for (const std::string& button : expected) {
+    const size_t found = page.find(button);
+    EXPECT_NE(found, std::string::npos) << button;
+    EXPECT_GT(found, at) << button;
+    at = found;
+  }
+  EXPECT_FALSE(Has(page, "qv-link-4"));
+  EXPECT_FALSE(Has(page, "<us>"));
+
+  // A site compiled before link buttons has none, and is served as before.
+  Open(Site("older.run"));
+  const std::string older = Handle(Get("/")).BodyText();
+  EXPECT_FALSE(Has(older, "class=\"qv-link\""));
+  EXPECT_TRUE(Has(older, "id=\"qv-site\""));
+  EXPECT_EQ(Content(Handle(Get("/site/index.html"))), kIndex);
+  const Reply icon = Handle(Get("/qv/icon"));
+  EXPECT_EQ(icon.Header("Content-Type"), "image/png");
+  EXPECT_EQ(icon.BodyText(), DefaultIconPng());
+}
+
+TEST_F(RouterTest, OpenRunsTheOpenerOnlyForTheToolbarsOwnAddressLinks) {
+  Open(LinkedSite(Site()));
+  struct Case {
+    const char* what;
+    Request request;
+    int status;
+    std::vector<std::vector<std::string>> launched;
+  };
+  const auto post = [](const std::string& body, const std::string& origin = "http://127.0.0.1:8080",
+                       const std::string& cookie = kCookie) {
+    Request request = Post("/qv/open", body);
+    request.origin = origin;
+    request.cookie = cookie;
+    return request;
+  };
+  Request two_origins = post("link=2", "");
+  two_origins.origin_fields = 2;
+  const Case cases[] = {
+      {"web address", post("link=2"), 204, {{"xdg-open", "https://example.org/a?b=1&c=%41"}}},
+      {"mail address", post("link=3"), 204, {{"xdg-open", "mailto:keeper@example.org"}}},
+      {"no cookie", post("link=2", "http://127.0.0.1:8080", ""), 403, {}},
+      {"wrong cookie",
+       post("link=2", "http://127.0.0.1:8080", "qv-8080=" + std::string(64, 'b')),
+       403,
+       {}},
+      {"another site's page", post("link=2", "http://attacker.example"), 403, {}},
+      {"an opaque origin", post("link=2", "null"), 403, {}},
+      {"no origin", post("link=2", ""), 403, {}},
+      {"two origins", two_origins, 403, {}},
+      {"GET", Get("/qv/open?link=2"), 405, {}},
+      {"a page of the site", post("link=1"), 404, {}},
+      {"an absent key", post("link=4"), 404, {}},
+      {"out of range", post("link=6"), 404, {}},
+      {"zero", post("link=0"), 404, {}},
+      {"a number spelt otherwise", post("link=02"), 404, {}},
+      {"an address instead of a number", post("link=https%3A%2F%2Fattacker.example"), 404, {}},
+      {"no link field", post("url=https%3A%2F%2Fattacker.example"), 400, {}},
+  };
+  for (const Case& c : cases) {
+    launched_.clear();
+    const Reply reply = Handle(c.request);
+    EXPECT_EQ(reply.status, c.status) << c.what;
+    EXPECT_EQ(launched_, c.launched) << c.what;
+    if (c.status == 403) {
+      EXPECT_TRUE(reply.close) << c.what;
+    }
+  }
+  // An opener that cannot be started is told to the page.
+  launch_works_ = false;
+  EXPECT_EQ(Handle(post("link=2")).status, 502);
+}
+
+TEST_F(RouterTest, PagesUseTheSitesIconOrTheDefaultOne) {
+  const std::string icon_file = std::string("\0\0\1\0\1\0", 6) + std::string(100, 'i');
+  struct Case {
+    const char* what;
+    std::string value;  // of the key Icon; none when empty
+    std::string type;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"the site's own", Base64Encoded(icon_file), "image/x-icon", icon_file},
+      {"none", "", "image/png", std::string(DefaultIconPng())},
+      {"not base64", "not base64!", "image/png", std::string(DefaultIconPng())},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    testing::TestSite site = Site("icon" + std::to_string(run++) + ".run");
+    if (!c.value.empty()) site.webprefs.push_back({"Icon", c.value});
+    Open(site);
+    EXPECT_TRUE(Has(Handle(Get("/")).BodyText(), "<link rel=\"icon\" href=\"/qv/icon\">"))
+        << c.what;
+    const Reply reply = Handle(Get("/qv/icon"));
+    EXPECT_EQ(reply.status, 200) << c.what;
+    EXPECT_EQ(reply.Header("Content-Type"), c.type) << c.what;
+    EXPECT_EQ(reply.BodyText(), c.body) << c.what;
+  }
+  EXPECT_TRUE(DefaultIconPng().starts_with("\x89PNG\r\n\x1a\n"));
+
+  // While the whole site is locked its icon is unknown: the default one.
+  testing::TestSite locked = Site("locked.run");
+  locked.webprefs.push_back({"Icon", Base64Encoded(icon_file)});
+  locked.site_password = kSitePassword;
+  locked.protect.clear();
+  Open(locked);
+  EXPECT_TRUE(Has(Handle(Get("/")).BodyText(), "<link rel=\"icon\" href=\"/qv/icon\">"));
+  EXPECT_EQ(Handle(Get("/qv/icon")).Header("Content-Type"), "image/png");
+  ASSERT_EQ(Handle(Post("/", "password=whole+site")).status, 303);
+  EXPECT_EQ(Handle(Get("/qv/icon")).BodyText(), icon_file);
+  // The icon, like everything, needs the session.
+  Request stranger = Get("/qv/icon");
+  stranger.cookie.clear();
+  EXPECT_EQ(Handle(stranger).status, 403);
 }
 
 }  // namespace
