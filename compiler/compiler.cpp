@@ -14,6 +14,7 @@
 #include "compiler/compile_date.h"
 #include "compiler/compile_files.h"
 #include "compiler/compile_progress.h"
+#include "compiler/installation_package.h"
 #include "compiler/site_paths.h"
 #include "compiler/viewer_links.h"
 #include "compiler/web_prefs.h"
@@ -33,6 +34,7 @@ constexpr const char* kCreatingWebPrefs = "Creating Web Preferences";
 constexpr const char* kAddingAnimation = "Adding The AVI File";
 constexpr const char* kAddingSite = "Parsing And Adding Components Of WebSite";
 constexpr const char* kEncryptingPages = "Encrypting Requested Pages";
+constexpr const char* kMakingPackage = "Creating The Installation Package";
 constexpr const char* kCompleted = "Compilation Completed Successfully";
 constexpr const char* kCleaningUp = "Cleaning up";
 
@@ -172,6 +174,9 @@ bool Compiler::InputsPass() {
     }
   }
   if (const std::optional<std::string> problem = ExpiryProblem(prefs)) return Stop(*problem);
+  if (prefs.Flag(kInstallFile)) {
+    if (const std::string problem = PackageProblem(prefs); !problem.empty()) return Stop(problem);
+  }
   const LineList& pages = model_.PagesForPasswords;
   const LineList& passwords = model_.PagePasswords;
   if (pages.Count() != passwords.Count()) {
@@ -215,6 +220,11 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
   if (model_.PrefsList.Flag(kWebSeperateData)) run.data_path = SiteDataFileFor(run.output_path);
   if (!MayReplace(run.output_path)) return std::nullopt;
   if (!run.data_path.empty() && !MayReplace(run.data_path)) return std::nullopt;
+  if (model_.PrefsList.Flag(kInstallFile)) {
+    const PackageFiles package = PackageFilesFor(model_.PrefsList, run.output_path);
+    if (!MayReplace(package.package)) return std::nullopt;
+    if (!package.data_file.empty() && !MayReplace(package.data_file)) return std::nullopt;
+  }
 
   const SitePlan plan = Plan(run);
   // A link button that cannot work ends the compile before the old output
@@ -234,12 +244,12 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
   CheckEncryption(plan);
   AssembleOutput(run);
 
+  std::optional<PackageFiles> package;
   if (model_.PrefsList.Flag(kInstallFile)) {
-    throw std::runtime_error(
-        "Installation packages are not yet available: the program was written to " +
-        run.output_path +
-        ", but no installation package was made (set InstallFile to 0 to "
-        "compile without one)");
+    port_.ShowAction(kMakingPackage);
+    PumpPoint();
+    package = MakeInstallationPackage(model_, zip_, work_dir_, run.output_path, run.data_path);
+    PumpPoint();
   }
 
   port_.ShowAction(kCompleted);
@@ -256,7 +266,9 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
                         .entries = run.entries,
                         .bytes = output ? output->size : 0,
                         .data_bytes = data ? data->size : 0,
-                        .passed_over = run.passed_over};
+                        .passed_over = run.passed_over,
+                        .package_path = package ? package->package : "",
+                        .package_data_path = package ? package->data_file : ""};
 }
 
 bool Compiler::MayReplace(const std::string& path) {

@@ -14,11 +14,13 @@ namespace quorvex {
 // What a finished compile wrote.
 struct CompileSummary {
   std::string output_path;
-  std::string data_path;   // the separate data file, or empty (see Compiler)
-  int entries = 0;         // entries of the site's archive
-  int64_t bytes = 0;       // size of the output file
-  int64_t data_bytes = 0;  // size of the data file
-  int passed_over = 0;     // files and folders of the site that were not added
+  std::string data_path;          // the separate data file, or empty (see Compiler)
+  int entries = 0;                // entries of the site's archive
+  int64_t bytes = 0;              // size of the output file
+  int64_t data_bytes = 0;         // size of the data file
+  int passed_over = 0;            // files and folders of the site that were not added
+  std::string package_path;       // the installation package (InstallFile "1"), or empty
+  std::string package_data_path;  // its "Setup.dat", or empty
 };
 
 // The compile of the open project into the output executable: the viewer
@@ -66,8 +68,9 @@ class Compiler {
   // (and data file) is deleted until the new one is complete, an error or an
   // Abort leaves no output file (and no data file); once it is complete, an
   // Abort keeps it but records nothing.
-  // An installation package (InstallFile "1") cannot be made yet: that fails
-  // once the output is written.
+  // With InstallFile "1" the installation package of the program is made
+  // once the program is written (MakeInstallationPackage); an existing package
+  // is replaced under the Overwrite rule, asked before anything changes.
   std::optional<CompileSummary> CompileBtnClick();
 
   // The Abort button: asks "Abort the compilation ?" and, on Abort, asks the

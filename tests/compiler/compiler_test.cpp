@@ -432,21 +432,37 @@ TEST_F(CompileTest, ADamagedProjectFileIsNeverWrittenOver) {
   EXPECT_TRUE(std::filesystem::exists(Path("out/site"))) << "the program was written";
 }
 
-TEST_F(CompileTest, InstallationPackageFailsClearly) {
+// A support archive without the installer program cannot give a package:
+// the compile says so and records nothing.
+TEST_F(CompileTest, InstallationPackageNeedsTheInstallerProgram) {
   model_.PrefsList.SetValue(kInstallFile, "1");
-  try {
-    compiler_.CompileBtnClick();
-    FAIL() << "no error";
-  } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Installation packages are not yet available: the program was written to " +
-                  Path("out/site") +
-                  ", but no installation package was made (set InstallFile to 0 to compile "
-                  "without one)");
+  const struct {
+    const char* what;
+    std::optional<std::string> installer;  // work/[@@]Support; none: missing
+    std::string message;
+  } cases[] = {
+      {"missing", std::nullopt,
+       "The installer program is missing from the support archive (" + WorkDir() + "[@@]Support)"},
+      {"a note", "Reserved for the installer program.",
+       "The support archive holds no installer program, so no installation package can be "
+       "made"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(Path("work/[@@]Support"));
+    if (c.installer) WriteText("work/[@@]Support", *c.installer);
+    model_.PrefsList.SetValue(kOverwrite, "1");
+    try {
+      compiler_.CompileBtnClick();
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()), c.message) << c.what;
+    }
+    EXPECT_EQ(model_.PrefsList.Value(kLastCompiled), "") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(Path("out/site-setup"))) << c.what;
+    std::vector<std::string> left = LeftInWorkDir();
+    std::erase(left, "[@@]Support");
+    EXPECT_EQ(left, std::vector<std::string>{}) << c.what;
   }
-  EXPECT_EQ(model_.PrefsList.Value(kLastCompiled), "") << "the compile did not complete";
-  EXPECT_EQ(LeftInWorkDir(), std::vector<std::string>{});
-  EXPECT_EQ(port_.compile_ended, 1);
 }
 
 TEST_F(CompileTest, MissingSupportFilesFailAfterTheCleanUp) {

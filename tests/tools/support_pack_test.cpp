@@ -91,11 +91,13 @@ class SupportArchiveTest : public ::testing::Test {
  protected:
   SupportArchiveTest() {
     WriteFileBytes(viewer_, {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+    WriteFileBytes(installer_, {'#', '!', '/', 'b', 'i', 'n', '/', 't', 'r', 'u', 'e', '\n'});
   }
-  SupportArchiveInputs Inputs() const { return {kArtDir, viewer_, kLicence, "9.8.7"}; }
+  SupportArchiveInputs Inputs() const { return {kArtDir, viewer_, installer_, kLicence, "9.8.7"}; }
 
   TempDir dir_;
   std::filesystem::path viewer_ = dir_ / "viewer";
+  std::filesystem::path installer_ = dir_ / "installer";
   std::filesystem::path output_ = dir_ / "quorvex.dll";
 };
 
@@ -108,7 +110,7 @@ TEST_F(SupportArchiveTest, HoldsTheNineEntriesWithTheirInputs) {
   EXPECT_EQ(Content(entries, "[@@]header"), AsText(ReadFileBytes(viewer_)));
   EXPECT_EQ(Content(entries, "defaultlic"), AsText(ReadFileBytes(kLicence)));
   EXPECT_EQ(Content(entries, "2"), SupportManifest("9.8.7"));
-  EXPECT_EQ(Content(entries, "[@@]Support"), SupportReservation());
+  EXPECT_EQ(Content(entries, "[@@]Support"), AsText(ReadFileBytes(installer_)));
   CheckPicturesAndAnimation(entries);
 }
 
@@ -159,9 +161,18 @@ TEST_F(SupportArchiveTest, MissingInputLeavesTheOldArchiveAlone) {
   };
   TempDir empty;
   const std::vector<Case> cases{
-      {"viewer", {kArtDir, dir_ / "no-viewer", kLicence, "1"}, (dir_ / "no-viewer").string()},
-      {"licence", {kArtDir, viewer_, dir_ / "no-licence", "1"}, (dir_ / "no-licence").string()},
-      {"pictures", {empty.Path(), viewer_, kLicence, "1"}, (empty / "Project.bmp").string()},
+      {"viewer",
+       {kArtDir, dir_ / "no-viewer", installer_, kLicence, "1"},
+       (dir_ / "no-viewer").string()},
+      {"installer",
+       {kArtDir, viewer_, dir_ / "no-installer", kLicence, "1"},
+       (dir_ / "no-installer").string()},
+      {"licence",
+       {kArtDir, viewer_, installer_, dir_ / "no-licence", "1"},
+       (dir_ / "no-licence").string()},
+      {"pictures",
+       {empty.Path(), viewer_, installer_, kLicence, "1"},
+       (empty / "Project.bmp").string()},
   };
   WriteFileBytes(output_, {'o', 'l', 'd'});
   for (const Case& missing : cases) {
@@ -190,6 +201,8 @@ TEST(BuiltSupportArchive, CarriesTheViewerThatRuns) {
   CheckPicturesAndAnimation(entries);
   EXPECT_EQ(Content(entries, "[@@]header"), AsText(ReadFileBytes(QUORVEX_VIEWER_PROGRAM)))
       << "quorvex.dll holds another viewer than the one built";
+  EXPECT_EQ(Content(entries, "[@@]Support"), AsText(ReadFileBytes(QUORVEX_INSTALLER_PROGRAM)))
+      << "quorvex.dll holds another installer than the one built";
 
   TempDir dir;
   const std::filesystem::path viewer = dir / "viewer";
@@ -200,6 +213,15 @@ TEST(BuiltSupportArchive, CarriesTheViewerThatRuns) {
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  const std::filesystem::path installer = dir / "installer";
+  const std::string& setup = Content(entries, "[@@]Support");
+  WriteFileBytes(installer, std::vector<uint8_t>(setup.begin(), setup.end()));
+  ASSERT_EQ(chmod(installer.c_str(), 0755), 0);
+  const int setup_status =
+      std::system(("'" + installer.string() + "' --version >/dev/null").c_str());
+  ASSERT_TRUE(WIFEXITED(setup_status));
+  EXPECT_EQ(WEXITSTATUS(setup_status), 0);
 }
 
 }  // namespace

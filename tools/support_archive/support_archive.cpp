@@ -30,7 +30,7 @@ std::map<std::string, std::string> EntryContents(const SupportArchiveInputs& inp
   contents["[@@]header"] = ReadWhole(inputs.viewer);
   contents["defaultlic"] = ReadWhole(inputs.licence);
   contents["2"] = SupportManifest(inputs.version);
-  contents["[@@]Support"] = SupportReservation();
+  contents["[@@]Support"] = ReadWhole(inputs.installer);
   return contents;
 }
 
@@ -56,11 +56,6 @@ std::string SupportManifest(const std::string& version) {
   for (const SupportEntry& entry : kSupportEntries)
     text += std::string(entry.name) + "\t" + entry.holds + "\r\n";
   return text;
-}
-
-std::string SupportReservation() {
-  return "Reserved for the Quorvex installer program. This release ships no installer; the entry "
-         "keeps its place in the support archive.\r\n";
 }
 
 void WriteSupportArchive(const SupportArchiveInputs& inputs, const std::filesystem::path& output) {

@@ -19,7 +19,7 @@ inline constexpr std::array<SupportEntry, 9> kSupportEntries{{
     {"def.avi", "the default animation (60x39 RLE8 AVI, loops)"},
     {"[@@]header", "the viewer program that runs every compiled site"},
     {"2", "this list of the archive's entries"},
-    {"[@@]Support", "reserved for the installer program (a note saying so for now)"},
+    {"[@@]Support", "the installer program of every installation package"},
     {"defaultlic", "the default licence text of a compiled site"},
 }};
 

@@ -1,4 +1,4 @@
-// quorvex_support_pack OUTPUT PICTURE_DIR VIEWER LICENCE VERSION: writes the
+// quorvex_support_pack OUTPUT PICTURE_DIR VIEWER INSTALLER LICENCE VERSION: writes the
 // support archive at build time (see support_archive.h).
 #include <cstdio>
 #include <exception>
@@ -6,12 +6,14 @@
 #include "tools/support_archive/support_archive.h"
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: quorvex_support_pack OUTPUT PICTURE_DIR VIEWER LICENCE VERSION\n");
+  if (argc != 7) {
+    std::fprintf(
+        stderr,
+        "usage: quorvex_support_pack OUTPUT PICTURE_DIR VIEWER INSTALLER LICENCE VERSION\n");
     return 2;
   }
   try {
-    quorvex::WriteSupportArchive({argv[2], argv[3], argv[4], argv[5]}, argv[1]);
+    quorvex::WriteSupportArchive({argv[2], argv[3], argv[4], argv[5], argv[6]}, argv[1]);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "quorvex_support_pack: %s\n", error.what());
     return 1;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <stdexcept>
+
+namespace quorvex::setup {
+
+// A failure that stops an installation; its message is one line for the
+// person installing, and nothing of the installation is left behind.
+class InstallError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace quorvex::setup

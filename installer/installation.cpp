@@ -1,0 +1,236 @@
+#include "installer/installation.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "archive/setup_package.h"
+#include "archive/site_data_file.h"
+#include "installer/desktop_entry.h"
+#include "installer/install_error.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+#include "viewer/default_icon.h"
+
+namespace quorvex::setup {
+namespace {
+
+constexpr const char* kNothingInstalled = "; nothing was installed";
+constexpr const char* kUninstallerName = "uninstall";
+
+// `text` quoted for the shell.
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// A folder removed with everything in it unless it was kept.
+class PendingFolder {
+ public:
+  explicit PendingFolder(std::string path) : path_(std::move(path)) {}
+  PendingFolder(const PendingFolder&) = delete;
+  PendingFolder& operator=(const PendingFolder&) = delete;
+  ~PendingFolder() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+  void Keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+// A new folder beside `target`, hidden, named after it.
+std::string FolderBeside(const std::string& target, const char* purpose) {
+  const std::filesystem::path place(target);
+  std::string pattern =
+      (place.parent_path() / ("." + place.filename().string() + purpose)).string() + "-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw InstallError("cannot write into " + place.parent_path().string() + kNothingInstalled);
+  }
+  return pattern;
+}
+
+void WriteFile(const std::string& path, std::string_view bytes, mode_t mode) {
+  try {
+    FileStream out(path, FileStream::Mode::kCreate, mode);
+    if (out.Write(bytes.data(), bytes.size()) != bytes.size()) throw FileError("short write");
+    out.Close();
+    SetPermissions(path, mode);
+  } catch (const FileError&) {
+    throw InstallError("cannot write " + path + kNothingInstalled);
+  }
+}
+
+// Writes the file at `path` through a temporary file beside it.
+void WriteFileInPlace(const std::string& path, std::string_view bytes, mode_t mode) {
+  const std::string directory = DirectoryOf(path);
+  try {
+    MakeDirectories(directory);
+    auto [fd, temporary] = CreateUniqueFile(directory, ".desktop-new");
+    {
+      FileStream out(fd, temporary);
+      const bool whole = out.Write(bytes.data(), bytes.size()) == bytes.size();
+      out.Close();
+      if (!whole) {
+        RemoveFile(temporary);
+        throw FileError("short write");
+      }
+    }
+    SetPermissions(temporary, mode);
+    RenameFile(temporary, path);
+  } catch (const FileError&) {
+    throw InstallError("cannot write the launcher " + path + kNothingInstalled);
+  }
+}
+
+void Extract(PackageReader& package, const char* entry, const std::string& path, mode_t mode,
+             const std::string& password) {
+  if (package.ExtractTo(entry, path, mode, password)) return;
+  if (!password.empty())
+    throw InstallError(std::string("the installation password is wrong") + kNothingInstalled);
+  throw InstallError(std::string("the installation package is damaged (its entry \"") + entry +
+                     "\" cannot be read)" + kNothingInstalled);
+}
+
+// Puts `staged` in the place of `target`, replacing an older folder whole.
+void Commit(const std::string& staged, const std::string& target) {
+  std::error_code error;
+  std::string old;
+  if (std::filesystem::exists(std::filesystem::symlink_status(target))) {
+    old = FolderBeside(target, ".old");
+    std::filesystem::rename(target, old + "/folder", error);
+    if (error) {
+      std::filesystem::remove(old, error);
+      throw InstallError("cannot replace the older installation in " + target + kNothingInstalled);
+    }
+  }
+  std::filesystem::rename(staged, target, error);
+  if (error) {
+    if (!old.empty()) std::filesystem::rename(old + "/folder", target, error);
+    std::filesystem::remove_all(old, error);
+    throw InstallError("cannot install into " + target + kNothingInstalled);
+  }
+  if (!old.empty()) std::filesystem::remove_all(old, error);
+}
+
+}  // namespace
+
+std::string UninstallerScript(const std::string& title, const std::vector<std::string>& files,
+                              const std::string& folder) {
+  std::string name = title;  // one comment line, whatever the title holds
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  std::string script =
+      "#!/bin/sh\n"
+      "# Removes " +
+      name +
+      " as it was installed: these files, then its folder\n"
+      "# when nothing else is in it.\n"
+      "rm -f --";
+  for (const std::string& file : files) script += " \\\n  " + ShellQuoted(file);
+  script += "\n";
+  script += "if rmdir -- " + ShellQuoted(folder) + " 2>/dev/null; then\n";
+  script += "  echo " + ShellQuoted(title + " was removed.") + "\n";
+  script += "else\n";
+  script +=
+      "  echo " +
+      ShellQuoted(title + " was removed; its folder " + folder + " holds other files and stays.") +
+      "\n";
+  script += "fi\n";
+  return script;
+}
+
+Installed Install(PackageReader& package, const InstallRequest& request,
+                  const InstallEnvironment& env) {
+  const SettingsList& settings = package.Settings();
+  if (settings.Flag(kLicenceKey) && !request.accept_licence) {
+    throw InstallError(std::string("the licence must be accepted (--accept-licence)") +
+                       kNothingInstalled);
+  }
+  const bool encrypted = settings.Flag(kEncryptedKey);
+  if (encrypted && (!request.password || request.password->empty())) {
+    throw InstallError(std::string("this package needs its installation password "
+                                   "(--password-file FILE)") +
+                       kNothingInstalled);
+  }
+  const std::string password = encrypted ? *request.password : "";
+
+  const std::string program_name = SafeFolderName(settings.Value(kProgramNameKey));
+  std::string title = settings.Value(kTitleKey);
+  std::string folder_name = settings.Value(kProgramDirKey);
+  if (folder_name.empty()) folder_name = title;
+  if (folder_name.empty()) folder_name = program_name;
+  folder_name = SafeFolderName(folder_name);
+  if (title.empty()) title = folder_name;
+
+  const std::string dest_dir = settings.Value(kDestDirKey);
+  std::string base = request.dest
+                         ? *request.dest
+                         : DefaultDestination(dest_dir, env, DirectoryOf(request.package_path));
+  if (base.empty()) base = ".";
+  base = std::filesystem::absolute(base).lexically_normal().string();
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  try {
+    MakeDirectories(base);
+  } catch (const FileError&) {
+    throw InstallError("cannot make the folder " + base + kNothingInstalled);
+  }
+  const std::string target = (base == "/" ? "" : base) + "/" + folder_name;
+
+  Installed installed{.folder = target,
+                      .program = target + "/" + program_name,
+                      .uninstaller = target + "/" + kUninstallerName,
+                      .launchers = {}};
+  installed.launchers.push_back(ApplicationsFolder(env) + "/" + LauncherFileName(folder_name));
+  if (dest_dir == "Desktop") {
+    installed.launchers.push_back(DesktopFolder(env) + "/" + LauncherFileName(folder_name));
+  }
+
+  PendingFolder staged(FolderBeside(target, ".installing"));
+  const std::string in_stage = staged.Path() + "/";
+  std::vector<std::string> files{installed.program};
+  Extract(package, kProgramEntry, in_stage + program_name, ExecutablePermissions(), password);
+  SetPermissions(in_stage + program_name, ExecutablePermissions());
+  if (settings.Flag(kHasDataKey)) {
+    const std::string data_name = SiteDataFileFor(program_name);
+    Extract(package, kDataEntry, in_stage + data_name, DataFilePermissions(), password);
+    files.push_back(target + "/" + data_name);
+  }
+  std::string icon_name = "icon.png";
+  if (package.Has(kIconEntry)) {
+    icon_name = "icon.ico";
+    WriteFile(in_stage + icon_name, package.Text(kIconEntry), DataFilePermissions());
+  } else {
+    WriteFile(in_stage + icon_name, viewer::DefaultIconPng(), DataFilePermissions());
+  }
+  const std::string icon = target + "/" + icon_name;
+  files.push_back(icon);
+  files.push_back(installed.uninstaller);
+  for (const std::string& launcher : installed.launchers) files.push_back(launcher);
+  WriteFile(in_stage + kUninstallerName, UninstallerScript(title, files, target),
+            ExecutablePermissions());
+
+  Commit(staged.Path(), target);
+  staged.Keep();
+  try {
+    const std::string entry = DesktopEntry(title, installed.program, icon);
+    for (const std::string& launcher : installed.launchers) {
+      WriteFileInPlace(launcher, entry, ExecutablePermissions());
+    }
+  } catch (...) {
+    for (const std::string& launcher : installed.launchers) RemoveFile(launcher);
+    std::error_code ignored;
+    std::filesystem::remove_all(target, ignored);
+    throw;
+  }
+  return installed;
+}
+
+}  // namespace quorvex::setup

@@ -1,0 +1,78 @@
+// quorvex-setup: the installer program of an installation package. The
+// package's archive lies behind this program or in "Setup.dat" beside it.
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "installer/install_arguments.h"
+#include "installer/install_error.h"
+#include "installer/installation.h"
+#include "installer/package_reader.h"
+
+namespace {
+
+using namespace quorvex::setup;
+
+constexpr const char* kProgram = "quorvex-setup";
+
+// The program file's path, links resolved.
+std::string ProgramPath() {
+  std::string path(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0) return "/proc/self/exe";
+  path.resize(static_cast<size_t>(length));
+  return path;
+}
+
+// The first line of `path`, without its line end.
+std::string PasswordFrom(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw InstallError("cannot read the password file " + path);
+  std::string line;
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+int Run(const InstallArguments& arguments) {
+  InstallRequest request{.package_path = ProgramPath(),
+                         .dest = arguments.dest,
+                         .accept_licence = arguments.accept_licence,
+                         .password = std::nullopt};
+  if (arguments.password_file) request.password = PasswordFrom(*arguments.password_file);
+  PackageReader package(request.package_path);
+  const Installed installed = Install(package, request, InstallEnvironment::Current());
+  std::cout << "Installed " << installed.program << "\n"
+            << "To remove it, run " << installed.uninstaller << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const auto parsed = ParseInstallArguments(arguments);
+  if (const std::string* problem = std::get_if<std::string>(&parsed)) {
+    std::cerr << kProgram << ": " << *problem << "\n" << InstallUsage(kProgram);
+    return 2;
+  }
+  const InstallArguments& options = std::get<InstallArguments>(parsed);
+  if (options.help) {
+    std::cout << InstallUsage(kProgram);
+    return 0;
+  }
+  if (options.version) {
+    std::cout << kProgram << " " << QUORVEX_VERSION << "\n";
+    return 0;
+  }
+  try {
+    return Run(options);
+  } catch (const std::exception& error) {
+    std::cerr << kProgram << ": " << error.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,321 @@
+// Installation packages made by a real compile, with the real viewer and
+// installer, installed from a shell into temporary homes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "archive/setup_package.h"
+#include "project/setting_keys.h"
+#include "tests/compiler/compile_fixture.h"
+#include "tests/support/run_command.h"
+#include "tests/viewer/viewer_process.h"
+
+namespace quorvex {
+namespace {
+
+using testing::Quoted;
+using testing::ReadFileBytes;
+using testing::RunCommand;
+
+// Every file and folder under `root`, relative to it ("a/", "a/b").
+std::set<std::string> TreeOf(const std::filesystem::path& root) {
+  std::set<std::string> tree;
+  if (!std::filesystem::exists(root)) return tree;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+    std::string name = std::filesystem::relative(item.path(), root).string();
+    if (item.is_directory()) name += "/";
+    tree.insert(name);
+  }
+  return tree;
+}
+
+class InstallationPackageTest : public testing::CompileTest {
+ protected:
+  void SetUp() override {
+    CompileTest::SetUp();
+    std::filesystem::copy_file(QUORVEX_VIEWER_PATH, Path("work/[@@]header"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(QUORVEX_INSTALLER_PATH, Path("work/[@@]Support"));
+    WriteText("work/defaultlic", "The default licence.");
+    model_.PrefsList.SetValue(kInstallFile, "1");
+    model_.PrefsList.SetValue(kOverwrite, "1");
+    model_.PrefsList.SetValue(kProgramDir, "Harbour Lane's \"Guide\"");
+    std::filesystem::create_directories(Path("home"));
+  }
+
+  // The environment of a person whose home is the test's "home".
+  std::string Environment() const {
+    return "HOME=" + Quoted(Path("home")) + " XDG_DATA_HOME=" + Quoted(Path("home/data")) +
+           " XDG_CONFIG_HOME=" + Quoted(Path("home/config")) + " ";
+  }
+  testing::CommandResult RunPackage(const std::string& package, const std::string& arguments) {
+    return RunCommand(Environment() + Quoted(package) + " " + arguments);
+  }
+  testing::CommandResult InstallInto(const std::string& dest, const std::string& more = "") {
+    return RunPackage(Path("out/site-setup"),
+                      "--install --yes --dest " + Quoted(dest) + " " + more);
+  }
+  std::string Folder() const { return Path("apps/Harbour Lane's \"Guide\""); }
+  std::string Launcher() const {
+    return Path("home/data/applications/Harbour-Lane-s--Guide-.desktop");
+  }
+
+  void Compile() { ASSERT_TRUE(compiler_.CompileBtnClick().has_value()); }
+
+  // Runs the installed program without a browser and fetches its start page.
+  std::string StartPageOf(const std::string& program) {
+    testing::ViewerProcess viewer(program, {"--no-browser"}, {"XDG_STATE_HOME=" + Path("state")});
+    const std::string url = viewer.ReadLine();
+    std::smatch match;
+    if (!std::regex_match(url, match,
+                          std::regex(R"(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{64}))"))) {
+      ADD_FAILURE() << "no start URL: " << url;
+      return "";
+    }
+    const int port = std::stoi(match[1]);
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    const testing::HttpResponse start =
+        testing::Exchange(port, "GET /?token=" + match[2].str() + " HTTP/1.1\r\n" + host +
+                                    "Connection: close\r\n\r\n");
+    const std::string set_cookie = start.Header("set-cookie");
+    const std::string cookie = "Cookie: " + set_cookie.substr(0, set_cookie.find(';')) + "\r\n";
+    const testing::HttpResponse page = testing::Exchange(
+        port, "GET /site/index.htm HTTP/1.1\r\n" + host + cookie + "Connection: close\r\n\r\n");
+    EXPECT_EQ(WEXITSTATUS(viewer.Stop()), 0);
+    return page.body;
+  }
+};
+
+TEST_F(InstallationPackageTest, CompileMakesOnePackageBesideTheProgram) {
+  const std::optional<CompileSummary> summary = compiler_.CompileBtnClick();
+  ASSERT_TRUE(summary.has_value());
+  EXPECT_EQ(summary->package_path, Path("out/site-setup"));
+  EXPECT_EQ(summary->package_data_path, "");
+  EXPECT_EQ(EntryNames(Path("out/site-setup")), (std::vector<std::string>{"Setup", "Program"}));
+  EXPECT_EQ(Extract(Path("out/site-setup"), "Program"), std::string(ReadText(Path("out/site"))));
+  struct stat status {};
+  ASSERT_EQ(::stat(Path("out/site-setup").c_str(), &status), 0);
+  EXPECT_NE(status.st_mode & S_IXUSR, 0u);
+  const std::vector<std::string> left = LeftInWorkDir();
+  EXPECT_EQ(std::set<std::string>(left.begin(), left.end()),
+            (std::set<std::string>{"[@@]Support", "defaultlic"}))
+      << "the package's working files are gone";
+  const auto making =
+      std::find(port_.actions.begin(), port_.actions.end(), "Creating The Installation Package");
+  ASSERT_NE(making, port_.actions.end());
+  EXPECT_NE(std::find(making, port_.actions.end(), "Compilation Completed Successfully"),
+            port_.actions.end());
+}
+
+// The headless install: the folder, the launcher, a program that serves its
+// site, and an uninstaller that takes exactly that away.
+TEST_F(InstallationPackageTest, InstallsHeadlessAndUninstallsExactly) {
+  model_.PrefsList.SetValue(kShowLicence, "1");
+  Compile();
+  std::filesystem::create_directories(Path("apps/Other"));
+  WriteText("apps/Other/keep", "not ours");
+  std::filesystem::create_directories(Path("home/data/applications"));
+  WriteText("home/data/applications/other.desktop", "not ours");
+  const std::set<std::string> apps_before = TreeOf(Path("apps"));
+  const std::set<std::string> home_before = TreeOf(Path("home"));
+
+  const testing::CommandResult run = InstallInto(Path("apps"), "--accept-licence");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(TreeOf(Folder()), (std::set<std::string>{"site", "icon.png", "uninstall"}));
+  EXPECT_EQ(ReadFileBytes(Folder() + "/site"), ReadFileBytes(Path("out/site")));
+  ASSERT_TRUE(std::filesystem::exists(Launcher()));
+  const std::string launcher = ReadText(Launcher());
+  EXPECT_NE(launcher.find("Name=Test Site\n"), std::string::npos) << launcher;
+  // Quoted, with the quotes in the name escaped for Exec and then for the
+  // desktop entry's string value.
+  EXPECT_NE(launcher.find("Exec=\"" + Path("apps/Harbour Lane's \\\\\"Guide\\\\\"/site\"\n")),
+            std::string::npos)
+      << launcher;
+  EXPECT_NE(launcher.find("Icon=" + Folder() + "/icon.png\n"), std::string::npos) << launcher;
+  if (RunCommand("command -v desktop-file-validate").status == 0) {
+    const testing::CommandResult valid = RunCommand("desktop-file-validate " + Quoted(Launcher()));
+    EXPECT_EQ(valid.status, 0) << valid.output;
+    EXPECT_EQ(valid.output, "");
+  }
+  EXPECT_NE(StartPageOf(Folder() + "/site").find("Welcome"), std::string::npos);
+
+  const testing::CommandResult removed =
+      RunCommand(Environment() + Quoted(Folder() + "/uninstall"));
+  EXPECT_EQ(removed.status, 0) << removed.output;
+  EXPECT_EQ(TreeOf(Path("apps")), apps_before);
+  EXPECT_EQ(TreeOf(Path("home")), home_before);
+}
+
+// A file the user put into the installed folder keeps it, and the folder.
+TEST_F(InstallationPackageTest, UninstallKeepsWhatItDidNotInstall) {
+  Compile();
+  ASSERT_EQ(InstallInto(Path("apps")).status, 0);
+  WriteText("apps/Harbour Lane's \"Guide\"/notes.txt", "mine");
+  const testing::CommandResult removed = RunCommand(Quoted(Folder() + "/uninstall"));
+  EXPECT_EQ(removed.status, 0) << removed.output;
+  EXPECT_EQ(TreeOf(Folder()), std::set<std::string>{"notes.txt"});
+  EXPECT_FALSE(std::filesystem::exists(Launcher()));
+}
+
+// Whatever stops an installation leaves nothing behind.
+TEST_F(InstallationPackageTest, RefusedInstallationsInstallNothing) {
+  model_.PrefsList.SetValue(kShowLicence, "1");
+  model_.PrefsList.SetValue(kEncryptInstall, "1");
+  model_.PrefsList.SetValue(kInstPasswordStr, "open sesame");
+  Compile();
+  WriteText("right", "open sesame\n");
+  WriteText("wrong", "open says me\n");
+  const struct {
+    const char* what;
+    std::string arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"licence declined", "--password-file " + Quoted(Path("right")), 1,
+       "quorvex-setup: the licence must be accepted (--accept-licence); nothing was installed\n"},
+      {"no password", "--accept-licence", 1,
+       "quorvex-setup: this package needs its installation password (--password-file FILE); "
+       "nothing was installed\n"},
+      {"wrong password", "--accept-licence --password-file " + Quoted(Path("wrong")), 1,
+       "quorvex-setup: the installation password is wrong; nothing was installed\n"},
+      {"missing password file", "--accept-licence --password-file " + Quoted(Path("none")), 1,
+       "quorvex-setup: cannot read the password file " + Path("none") + "\n"},
+  };
+  for (const auto& c : cases) {
+    const testing::CommandResult run = InstallInto(Path("apps"), c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.what;
+    EXPECT_EQ(run.output, c.message) << c.what;
+    EXPECT_EQ(TreeOf(Path("apps")), std::set<std::string>{}) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(Path("home/data"))) << c.what;
+  }
+  const testing::CommandResult run =
+      InstallInto(Path("apps"), "--accept-licence --password-file " + Quoted(Path("right")));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadFileBytes(Folder() + "/site"), ReadFileBytes(Path("out/site")));
+}
+
+TEST_F(InstallationPackageTest, EncryptedPackageHoldsTheProgramUnderThePassword) {
+  model_.PrefsList.SetValue(kEncryptInstall, "1");
+  model_.PrefsList.SetValue(kInstPasswordStr, "open sesame");
+  model_.PrefsList.SetValue(kShowLicence, "1");
+  WriteText("work/deflic", "The project's own licence.");
+  Compile();
+  const std::vector<testing::OutputEntry> entries = Entries(Path("out/site-setup"));
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, "Setup");
+  EXPECT_FALSE(entries[0].encrypted);
+  EXPECT_EQ(entries[1].name, "Program");
+  EXPECT_TRUE(entries[1].aes256);
+  EXPECT_EQ(entries[2].name, "Licence");
+  EXPECT_EQ(Extract(Path("out/site-setup"), "Licence"), "The project's own licence.");
+  EXPECT_EQ(Extract(Path("out/site-setup"), "Program"), std::nullopt);
+  EXPECT_EQ(Extract(Path("out/site-setup"), "Program", "open sesame"),
+            std::string(ReadText(Path("out/site"))));
+}
+
+TEST_F(InstallationPackageTest, EncryptionWithoutPasswordStopsBeforeAnythingChanges) {
+  model_.PrefsList.SetValue(kEncryptInstall, "1");
+  port_.answers.push_back(MessageAnswer::kOk);
+  EXPECT_FALSE(compiler_.CompileBtnClick().has_value());
+  ASSERT_EQ(port_.asked.size(), 1u);
+  EXPECT_EQ(port_.asked[0].text,
+            "The installation package is to be encrypted, but it has no password.");
+  EXPECT_FALSE(std::filesystem::exists(Path("out")));
+}
+
+// Setup.dat beside the package, and a program with its own data file: both
+// install, and the installed program serves its site from its data file.
+TEST_F(InstallationPackageTest, SeparateSetupDataAndSiteData) {
+  model_.PrefsList.SetValue(kSetupSeperateData, "1");
+  model_.PrefsList.SetValue(kWebSeperateData, "1");
+  model_.PrefsList.SetValue(kSetupExe, Path("dist/install-guide"));
+  const std::optional<CompileSummary> summary = compiler_.CompileBtnClick();
+  ASSERT_TRUE(summary.has_value());
+  EXPECT_EQ(summary->package_path, Path("dist/install-guide"));
+  EXPECT_EQ(summary->package_data_path, Path("dist/Setup.dat"));
+  EXPECT_EQ(ReadFileBytes(Path("dist/install-guide")), ReadFileBytes(QUORVEX_INSTALLER_PATH));
+  EXPECT_EQ(EntryNames(Path("dist/Setup.dat")),
+            (std::vector<std::string>{"Setup", "Program", "Program.dat"}));
+
+  const testing::CommandResult run =
+      RunPackage(Path("dist/install-guide"), "--install --yes --dest " + Quoted(Path("apps")));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(TreeOf(Folder()), (std::set<std::string>{"site", "site.dat", "icon.png", "uninstall"}));
+  EXPECT_EQ(ReadFileBytes(Folder() + "/site.dat"), ReadFileBytes(Path("out/site.dat")));
+  EXPECT_NE(StartPageOf(Folder() + "/site").find("Welcome"), std::string::npos);
+
+  std::filesystem::remove(Path("dist/Setup.dat"));
+  const testing::CommandResult missing =
+      RunPackage(Path("dist/install-guide"), "--install --yes --dest " + Quoted(Path("other")));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.output, "quorvex-setup: " + Path("dist/install-guide") +
+                                " holds nothing to install, and its data file " +
+                                Path("dist/Setup.dat") + " is missing\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("other/Harbour Lane's \"Guide\"")));
+}
+
+// A newer package replaces the older installation whole.
+TEST_F(InstallationPackageTest, ReinstallReplacesTheOlderInstallation) {
+  Compile();
+  ASSERT_EQ(InstallInto(Path("apps")).status, 0);
+  WriteText("apps/Harbour Lane's \"Guide\"/leftover", "of the old one");
+  WriteText("site/index.htm", "<html><body>Welcome to the second edition</body></html>");
+  Compile();
+  const testing::CommandResult run = InstallInto(Path("apps"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(TreeOf(Path("apps")),
+            (std::set<std::string>{"Harbour Lane's \"Guide\"/", "Harbour Lane's \"Guide\"/site",
+                                   "Harbour Lane's \"Guide\"/icon.png",
+                                   "Harbour Lane's \"Guide\"/uninstall"}));
+  EXPECT_NE(StartPageOf(Folder() + "/site").find("second edition"), std::string::npos);
+}
+
+// Without --dest the package's DestDir decides; "Desktop" also puts the
+// launcher on the desktop. The folder name defaults to the title.
+TEST_F(InstallationPackageTest, DesktopDestinationFromTheUsersFolders) {
+  model_.PrefsList.SetValue(kDestDir, "Desktop");
+  model_.PrefsList.SetValue(kProgramDir, "");
+  std::filesystem::create_directories(Path("home/config"));
+  WriteText("home/config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n");
+  Compile();
+  const testing::CommandResult run = RunPackage(Path("out/site-setup"), "--install --yes");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(TreeOf(Path("home/Bureau")),
+            (std::set<std::string>{"Test Site/", "Test Site/site", "Test Site/icon.png",
+                                   "Test Site/uninstall", "Test-Site.desktop"}));
+  EXPECT_TRUE(std::filesystem::exists(Path("home/data/applications/Test-Site.desktop")));
+  ASSERT_EQ(RunCommand(Quoted(Path("home/Bureau/Test Site/uninstall"))).status, 0);
+  EXPECT_EQ(TreeOf(Path("home/Bureau")), std::set<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(Path("home/data/applications/Test-Site.desktop")));
+}
+
+TEST_F(InstallationPackageTest, ProjectIconIsInstalledAsTheLaunchersIcon) {
+  // A one-picture icon file: reserved 0, type 1, one entry, padded past the
+  // size below which IconData means no icon.
+  std::vector<uint8_t> icon{0, 0, 1, 0, 1, 0};
+  icon.resize(120, 7);
+  model_.IconData = icon;
+  model_.PrefsList.SetValue(kCustomIcon, "1");
+  Compile();
+  ASSERT_EQ(InstallInto(Path("apps")).status, 0);
+  EXPECT_EQ(ReadFileBytes(Folder() + "/icon.ico"), icon);
+  EXPECT_NE(ReadText(Launcher()).find("Icon=" + Folder() + "/icon.ico\n"), std::string::npos);
+}
+
+TEST_F(InstallationPackageTest, UsageErrorsExitWithTwo) {
+  Compile();
+  for (const std::string arguments : {"", "--install", "--install --yes --frobnicate"}) {
+    const testing::CommandResult run = RunPackage(Path("out/site-setup"), arguments);
+    EXPECT_EQ(run.status, 2) << arguments << ": " << run.output;
+  }
+  EXPECT_EQ(TreeOf(Path("home")), std::set<std::string>{});
+}
+
+}  // namespace
+}  // namespace quorvex
