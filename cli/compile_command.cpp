@@ -59,7 +59,11 @@ const ProjectCommandHelp kCompileHelp = {
         "entries, its size in bytes, the files passed over and the seconds taken;\n"
         "with a data file the line names it after the program and tells its size\n"
         "as well: \"PROJECT: PROGRAM and PROGRAM.dat (N entries, B bytes, D bytes\n"
-        "of data, ...)\".\n"
+        "of data, ...)\". A project that asks for an installation package\n"
+        "(InstallFile 1) gets one too, made by the installer program of the\n"
+        "support archive: SetupExe, else the program's path with -setup appended,\n"
+        "with its archive in Setup.dat beside it for SetupSeperateData 1; the line\n"
+        "then ends \"; installation package PACKAGE [and Setup.dat]\".\n"
         "On a terminal, standard error shows the progress. The viewer and the\n"
         "default animation come from the support archive quorvex.dll beside the\n"
         "quorvex program.\n",
@@ -119,6 +123,10 @@ std::string CompileProject(const std::string& project, const CompileOptions& opt
   if (!summary->data_path.empty()) line << summary->data_bytes << " bytes of data, ";
   if (summary->passed_over > 0) line << summary->passed_over << " passed over, ";
   line << std::fixed << std::setprecision(1) << seconds.count() << " s)";
+  if (!summary->package_path.empty()) {
+    line << "; installation package " << summary->package_path;
+    if (!summary->package_data_path.empty()) line << " and " << summary->package_data_path;
+  }
   return line.str();
 }
 

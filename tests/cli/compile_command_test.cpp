@@ -22,8 +22,9 @@ class CompileCommandTest : public ProjectCliTest {
     WriteSupportArchive();
   }
 
-  // The support archive beside bin/quorvex, with /bin/true for the viewer.
-  void WriteSupportArchive() const {
+  // The support archive beside bin/quorvex, with /bin/true for the viewer and
+  // `installer` for the installer program.
+  void WriteSupportArchive(const std::string& installer = "") const {
     const std::vector<uint8_t> stub = testing::ReadFileBytes("/bin/true");
     WriteArchive("bin/quorvex.dll",
                  {{"Project.bmp", "BM"},
@@ -33,7 +34,7 @@ class CompileCommandTest : public ProjectCliTest {
                   {"def.avi", "RIFF default"},
                   {"[@@]header", std::string(stub.begin(), stub.end())},
                   {"2", ""},
-                  {"[@@]Support", ""},
+                  {"[@@]Support", installer},
                   {"defaultlic", "Licence"}},
                  9, "", SupportSignatures);
   }
@@ -54,6 +55,31 @@ class CompileCommandTest : public ProjectCliTest {
 
   bool WorkDirsGone() const { return std::filesystem::is_empty(dir_ / "tmp"); }
 };
+
+TEST_F(CompileCommandTest, InstallationPackageIsNamedInTheLine) {
+  const std::vector<uint8_t> installer = testing::ReadFileBytes("/bin/true");
+  WriteSupportArchive(std::string(installer.begin(), installer.end()));
+  const struct {
+    const char* what;
+    const char* separate;
+    std::string named;
+  } cases[] = {
+      {"behind the installer", "0", "; installation package " + PathOf("out/a-setup") + "\n"},
+      {"in Setup.dat", "1",
+       "; installation package " + PathOf("out/a-setup") + " and " + PathOf("out/Setup.dat") +
+           "\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string project = MakeCompileProject("a.qvx", PathOf("out/a"), "1");
+    ASSERT_EQ(Run({"set", project, "InstallFile=1", std::string("SetupSeperateData=") + c.separate})
+                  .status,
+              kExitOk);
+    const Result run = Run({"compile", project});
+    ASSERT_EQ(run.status, kExitOk) << c.what << ": " << run.err;
+    EXPECT_TRUE(run.out.ends_with(c.named)) << c.what << ": " << run.out;
+    EXPECT_TRUE(std::filesystem::exists(PathOf("out/a-setup"))) << c.what;
+  }
+}
 
 TEST_F(CompileCommandTest, CompilesEachProjectInOrderAndRecordsTheDate) {
   const std::string first = MakeCompileProject("a.qvx", PathOf("out/a"));
