@@ -36,16 +36,16 @@ std::variant<InstallArguments, std::string> ParseInstallArguments(
   }
   if (parsed.help || parsed.version) return parsed;
   if (!parsed.install) return std::string("nothing to do: give --install");
-  if (!parsed.yes) return std::string("--install needs --yes (install without questions)");
   return parsed;
 }
 
 std::string InstallUsage(const std::string& program) {
   return "usage: " + program +
-         " --install --yes [--dest DIR] [--accept-licence] [--password-file FILE]\n"
+         " --install [--yes] [--dest DIR] [--accept-licence] [--password-file FILE]\n"
          "Installs the program this package holds: into DIR (else the package's\n"
          "destination) in a folder of its own, with its icon, a launcher in the\n"
          "applications menu and an uninstaller (\"uninstall\") in the folder.\n"
+         "Without --yes it asks on the terminal what the options would tell.\n"
          "  --dest DIR            install into DIR instead of the package's destination\n"
          "  --accept-licence      accept the licence the package shows\n"
          "  --password-file FILE  the installation password: the first line of FILE\n"

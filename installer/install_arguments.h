@@ -12,7 +12,7 @@ struct InstallArguments {
   bool help = false;
   bool version = false;
   bool install = false;                      // --install
-  bool yes = false;                          // --yes: no questions
+  bool yes = false;                          // --yes: no questions, else asked on a terminal
   bool accept_licence = false;               // --accept-licence
   std::optional<std::string> dest;           // --dest DIR
   std::optional<std::string> password_file;  // --password-file F

@@ -10,6 +10,7 @@
 
 #include "installer/install_arguments.h"
 #include "installer/install_error.h"
+#include "installer/install_questions.h"
 #include "installer/installation.h"
 #include "installer/package_reader.h"
 
@@ -39,15 +40,25 @@ std::string PasswordFrom(const std::string& path) {
 }
 
 int Run(const InstallArguments& arguments) {
+  const InstallEnvironment env = InstallEnvironment::Current();
   InstallRequest request{.package_path = ProgramPath(),
                          .dest = arguments.dest,
                          .accept_licence = arguments.accept_licence,
                          .password = std::nullopt};
   if (arguments.password_file) request.password = PasswordFrom(*arguments.password_file);
   PackageReader package(request.package_path);
-  const Installed installed = Install(package, request, InstallEnvironment::Current());
+  TerminalQuestions questions;
+  if (!arguments.yes) {
+    // The terminal's answers take the place of what the options leave open.
+    const InstallRequest asked = AskInstallRequest(package, questions, env, request.package_path);
+    if (!request.dest) request.dest = asked.dest;
+    request.accept_licence = request.accept_licence || asked.accept_licence;
+    if (!request.password) request.password = asked.password;
+  }
+  const Installed installed = Install(package, request, env);
   std::cout << "Installed " << installed.program << "\n"
             << "To remove it, run " << installed.uninstaller << "\n";
+  if (!arguments.yes) AskUserDetails(package.Settings(), questions);
   return 0;
 }
 
@@ -68,6 +79,11 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::cout << kProgram << " " << QUORVEX_VERSION << "\n";
     return 0;
+  }
+  if (!options.yes && (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0)) {
+    std::cerr << kProgram << ": --install without --yes asks its questions on a terminal\n"
+              << InstallUsage(kProgram);
+    return 2;
   }
   try {
     return Run(options);

@@ -1,7 +1,10 @@
 // Installation packages made by a real compile, with the real viewer and
 // installer, installed from a shell into temporary homes.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -34,6 +37,62 @@ std::set<std::string> TreeOf(const std::filesystem::path& root) {
   }
   return tree;
 }
+
+// A program run on a terminal of its own, answered line by line.
+class TerminalSession {
+ public:
+  TerminalSession(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::vector<std::pair<std::string, std::string>>& environment) {
+    pid_ = ::forkpty(&fd_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+      std::vector<char*> argv{const_cast<char*>(program.c_str())};
+      for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+  }
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+  ~TerminalSession() {
+    if (fd_ >= 0) ::close(fd_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+
+  // What the terminal showed since the last call, up to and with `text`
+  // (everything to the end when `text` never comes).
+  std::string ReadUntil(const std::string& text) {
+    for (;;) {
+      const size_t found = pending_.find(text);
+      if (found != std::string::npos) {
+        std::string shown = pending_.substr(0, found + text.size());
+        pending_.erase(0, found + text.size());
+        return shown;
+      }
+      char buffer[4096];
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n <= 0) return std::exchange(pending_, "");
+      pending_.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  void Type(const std::string& line) {
+    const std::string typed = line + "\n";
+    EXPECT_EQ(::write(fd_, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  }
+  int ExitStatus() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string pending_;
+};
 
 class InstallationPackageTest : public testing::CompileTest {
  protected:
@@ -308,8 +367,71 @@ TEST_F(InstallationPackageTest, ProjectIconIsInstalledAsTheLaunchersIcon) {
   EXPECT_NE(ReadText(Launcher()).find("Icon=" + Folder() + "/icon.ico\n"), std::string::npos);
 }
 
+// On a terminal, without --yes, the installation asks: the licence, the
+// password (not shown as it is typed), the folder, and afterwards the user's
+// details, which end in a link that mails them.
+TEST_F(InstallationPackageTest, AsksOnATerminal) {
+  model_.PrefsList.SetValue(kShowLicence, "1");
+  model_.PrefsList.SetValue(kEncryptInstall, "1");
+  model_.PrefsList.SetValue(kInstPasswordStr, "open sesame");
+  model_.PrefsList.SetValue(kUserDetails, "1");
+  model_.PrefsList.SetValue(kMailAddr, "sales@example.org");
+  Compile();
+  const std::vector<std::pair<std::string, std::string>> environment{
+      {"HOME", Path("home")},
+      {"XDG_DATA_HOME", Path("home/data")},
+      {"XDG_CONFIG_HOME", Path("home/config")}};
+
+  TerminalSession session(Path("out/site-setup"), {"--install"}, environment);
+  const std::string licence = session.ReadUntil("Do you accept the licence? [y/N] ");
+  EXPECT_NE(licence.find("This installs Test Site."), std::string::npos) << licence;
+  EXPECT_NE(licence.find("The default licence."), std::string::npos) << licence;
+  session.Type("y");
+  session.ReadUntil("Installation password: ");
+  session.Type("open sesame");
+  const std::string folder = session.ReadUntil("]: ");
+  EXPECT_EQ(folder.find("open sesame"), std::string::npos) << "the password was shown";
+  EXPECT_NE(folder.find("Install into ["), std::string::npos) << folder;
+  session.Type(Path("apps"));
+  const std::string installed = session.ReadUntil("Name: ");
+  EXPECT_NE(installed.find("Installed " + Folder() + "/site"), std::string::npos) << installed;
+  session.Type("Ann Lee");
+  session.ReadUntil("Organisation: ");
+  session.Type("Harbour Co");
+  session.ReadUntil("E-mail: ");
+  session.Type("ann@example.net");
+  const std::string end = session.ReadUntil("never shown");
+  EXPECT_NE(end.find("To send your details to sales@example.org, open this link:"),
+            std::string::npos)
+      << end;
+  EXPECT_NE(end.find("mailto:sales%40example.org?subject=User%20details%3A%20Test%20Site&body="
+                     "Name%3A%20Ann%20Lee%0D%0AOrganisation%3A%20Harbour%20Co%0D%0AE-mail%3A%20"
+                     "ann%40example.net%0D%0A"),
+            std::string::npos)
+      << end;
+  EXPECT_EQ(session.ExitStatus(), 0);
+  EXPECT_EQ(ReadFileBytes(Folder() + "/site"), ReadFileBytes(Path("out/site")));
+}
+
+TEST_F(InstallationPackageTest, DeclinedLicenceOnATerminalInstallsNothing) {
+  model_.PrefsList.SetValue(kShowLicence, "1");
+  Compile();
+  TerminalSession session(Path("out/site-setup"), {"--install", "--dest", Path("apps")},
+                          {{"HOME", Path("home")}, {"XDG_DATA_HOME", Path("home/data")}});
+  session.ReadUntil("[y/N] ");
+  session.Type("");
+  const std::string end = session.ReadUntil("never shown");
+  EXPECT_NE(end.find("quorvex-setup: the licence was not accepted; nothing was installed"),
+            std::string::npos)
+      << end;
+  EXPECT_EQ(session.ExitStatus(), 1);
+  EXPECT_EQ(TreeOf(Path("apps")), std::set<std::string>{});
+  EXPECT_EQ(TreeOf(Path("home")), std::set<std::string>{});
+}
+
 TEST_F(InstallationPackageTest, UsageErrorsExitWithTwo) {
   Compile();
+  // Questions need a terminal: without one, --install alone is a usage error.
   for (const std::string arguments : {"", "--install", "--install --yes --frobnicate"}) {
     const testing::CommandResult run = RunPackage(Path("out/site-setup"), arguments);
     EXPECT_EQ(run.status, 2) << arguments << ": " << run.output;

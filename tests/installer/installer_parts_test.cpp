@@ -9,6 +9,7 @@
 #include "installer/desktop_entry.h"
 #include "installer/install_arguments.h"
 #include "installer/install_places.h"
+#include "installer/install_questions.h"
 #include "installer/installation.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/run_command.h"
@@ -184,7 +185,6 @@ TEST(InstallArguments, UsageErrors) {
   } cases[] = {
       {{}, "nothing to do: give --install"},
       {{"--yes"}, "nothing to do: give --install"},
-      {{"--install"}, "--install needs --yes (install without questions)"},
       {{"--install", "--yes", "--dest"}, "--dest needs a value"},
       {{"--install", "--yes", "--password-file", ""}, "--password-file needs a value"},
       {{"--install", "--yes", "--colour"}, "unknown argument --colour"},
@@ -193,6 +193,29 @@ TEST(InstallArguments, UsageErrors) {
     const auto parsed = ParseInstallArguments(c.arguments);
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.problem;
     EXPECT_EQ(std::get<std::string>(parsed), c.problem);
+  }
+}
+
+TEST(UserDetailsMailto, CarriesTheDetailsEncoded) {
+  const struct {
+    std::string address;
+    std::string title;
+    UserDetails details;
+    std::string link;
+  } cases[] = {
+      {"sales@example.org",
+       "Guide",
+       {"Ann", "Harbour Co", "ann@example.net"},
+       "mailto:sales%40example.org?subject=User%20details%3A%20Guide&body=Name%3A%20Ann%0D%0A"
+       "Organisation%3A%20Harbour%20Co%0D%0AE-mail%3A%20ann%40example.net%0D%0A"},
+      {"a@b.c",
+       "R&D?",
+       {"Zoë", "x=1&y=2", ""},
+       "mailto:a%40b.c?subject=User%20details%3A%20R%26D%3F&body=Name%3A%20Zo%C3%AB%0D%0A"
+       "Organisation%3A%20x%3D1%26y%3D2%0D%0AE-mail%3A%20%0D%0A"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UserDetailsMailto(c.address, c.title, c.details), c.link) << c.title;
   }
 }
 
