@@ -1,6 +1,8 @@
 #include "compiler/compiler.h"
 
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "archive/aes_extra_field.h"
@@ -39,6 +41,17 @@ constexpr const char* kCompleted = "Compilation Completed Successfully";
 constexpr const char* kCleaningUp = "Cleaning up";
 
 // Whether an entry is encrypted as the compile encrypts: with AES-256.
+// Whether two paths name one place (neither needs to exist); an empty path
+// names none.
+bool SamePlace(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code error;
+  const std::filesystem::path first = std::filesystem::weakly_canonical(a, error);
+  if (error) return a == b;
+  const std::filesystem::path second = std::filesystem::weakly_canonical(b, error);
+  return error ? a == b : first == second;
+}
+
 bool StronglyEncrypted(const TZipHeaderInfo& entry) {
   return entry.Encrypted() && entry.Aes && entry.Aes->strength == kAesStrength256;
 }
@@ -220,10 +233,17 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
   if (model_.PrefsList.Flag(kWebSeperateData)) run.data_path = SiteDataFileFor(run.output_path);
   if (!MayReplace(run.output_path)) return std::nullopt;
   if (!run.data_path.empty() && !MayReplace(run.data_path)) return std::nullopt;
+  std::optional<PackageFiles> package;
   if (model_.PrefsList.Flag(kInstallFile)) {
-    const PackageFiles package = PackageFilesFor(model_.PrefsList, run.output_path);
-    if (!MayReplace(package.package)) return std::nullopt;
-    if (!package.data_file.empty() && !MayReplace(package.data_file)) return std::nullopt;
+    package = PackageFilesFor(model_.PrefsList, run.output_path);
+    for (const std::string& path : {package->package, package->data_file}) {
+      if (SamePlace(path, run.output_path) || SamePlace(path, run.data_path)) {
+        Stop("The installation package cannot take the place of the program it installs: " + path);
+        return std::nullopt;
+      }
+    }
+    if (!MayReplace(package->package)) return std::nullopt;
+    if (!package->data_file.empty() && !MayReplace(package->data_file)) return std::nullopt;
   }
 
   const SitePlan plan = Plan(run);
@@ -233,6 +253,11 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
 
   RemoveFile(run.output_path);
   if (!run.data_path.empty()) RemoveFile(run.data_path);
+  // An old package must not outlive the program it installed.
+  if (package) {
+    RemoveFile(package->package);
+    if (!package->data_file.empty()) RemoveFile(package->data_file);
+  }
   run.files = CompileFiles::For(work_dir_, run.output_path);
   // Nothing of an earlier run may find its way into this one.
   RemoveFile(run.files->work_archive);
@@ -244,8 +269,7 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
   CheckEncryption(plan);
   AssembleOutput(run);
 
-  std::optional<PackageFiles> package;
-  if (model_.PrefsList.Flag(kInstallFile)) {
+  if (package) {
     port_.ShowAction(kMakingPackage);
     PumpPoint();
     package = MakeInstallationPackage(model_, zip_, work_dir_, run.output_path, run.data_path);

@@ -70,7 +70,10 @@ class Compiler {
   // Abort keeps it but records nothing.
   // With InstallFile "1" the installation package of the program is made
   // once the program is written (MakeInstallationPackage); an existing package
-  // is replaced under the Overwrite rule, asked before anything changes.
+  // (and its Setup.dat) is replaced under the Overwrite rule, asked before
+  // anything changes, and goes with the old output. A package that would take
+  // the place of the program or its data file ends the compile after an
+  // error box, before anything changes.
   std::optional<CompileSummary> CompileBtnClick();
 
   // The Abort button: asks "Abort the compilation ?" and, on Abort, asks the

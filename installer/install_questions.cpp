@@ -88,17 +88,13 @@ std::optional<std::string> TerminalQuestions::AskSecret(const std::string& quest
   return answer;
 }
 
-InstallRequest AskInstallRequest(PackageReader& package, InstallQuestions& questions,
-                                 const InstallEnvironment& env, const std::string& package_path) {
+void AskInstallRequest(PackageReader& package, InstallQuestions& questions,
+                       const InstallEnvironment& env, InstallRequest& request) {
   const SettingsList& settings = package.Settings();
-  InstallRequest request{.package_path = package_path,
-                         .dest = std::nullopt,
-                         .accept_licence = false,
-                         .password = std::nullopt};
   const std::string title = settings.Value(kTitleKey);
   questions.Tell("This installs " + (title.empty() ? std::string("a program") : title) + ".\n");
 
-  if (settings.Flag(kLicenceKey)) {
+  if (settings.Flag(kLicenceKey) && !request.accept_licence) {
     std::string licence = package.Text(kLicenceEntry);
     if (!licence.empty() && licence.back() != '\n') licence += '\n';
     questions.Tell("\n" + licence + "\n");
@@ -107,14 +103,15 @@ InstallRequest AskInstallRequest(PackageReader& package, InstallQuestions& quest
     }
     request.accept_licence = true;
   }
-  if (settings.Flag(kEncryptedKey)) {
+  if (settings.Flag(kEncryptedKey) && !request.password) {
     request.password = Answer(questions.AskSecret("Installation password: "));
   }
-  const std::string fallback =
-      DefaultDestination(settings.Value(kDestDirKey), env, DirectoryOf(package_path));
-  const std::string folder = Answer(questions.Ask("Install into [" + fallback + "]: "));
-  if (!folder.empty()) request.dest = folder;
-  return request;
+  if (!request.dest) {
+    const std::string fallback =
+        DefaultDestination(settings.Value(kDestDirKey), env, DirectoryOf(request.package_path));
+    const std::string folder = Answer(questions.Ask("Install into [" + fallback + "]: "));
+    if (!folder.empty()) request.dest = folder;
+  }
 }
 
 std::string UserDetailsMailto(const std::string& address, const std::string& title,

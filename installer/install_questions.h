@@ -30,12 +30,12 @@ class TerminalQuestions final : public InstallQuestions {
   std::optional<std::string> AskSecret(const std::string& question) override;
 };
 
-// Asks what the command line would have told: the folder to install into
-// (an empty answer keeps the package's), the acceptance of the licence after
-// showing it, and the installation password. Throws InstallError when the
-// licence is not accepted or the answers end.
-InstallRequest AskInstallRequest(PackageReader& package, InstallQuestions& questions,
-                                 const InstallEnvironment& env, const std::string& package_path);
+// Asks what the command line left open in `request`: the acceptance of the
+// licence after showing it, the installation password, and the folder to
+// install into (an empty answer keeps the package's). Throws InstallError
+// when the licence is not accepted or the answers end.
+void AskInstallRequest(PackageReader& package, InstallQuestions& questions,
+                       const InstallEnvironment& env, InstallRequest& request);
 
 // The details a person gives about themselves.
 struct UserDetails {

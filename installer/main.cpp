@@ -48,13 +48,8 @@ int Run(const InstallArguments& arguments) {
   if (arguments.password_file) request.password = PasswordFrom(*arguments.password_file);
   PackageReader package(request.package_path);
   TerminalQuestions questions;
-  if (!arguments.yes) {
-    // The terminal's answers take the place of what the options leave open.
-    const InstallRequest asked = AskInstallRequest(package, questions, env, request.package_path);
-    if (!request.dest) request.dest = asked.dest;
-    request.accept_licence = request.accept_licence || asked.accept_licence;
-    if (!request.password) request.password = asked.password;
-  }
+  // The terminal's answers take the place of what the options leave open.
+  if (!arguments.yes) AskInstallRequest(package, questions, env, request);
   const Installed installed = Install(package, request, env);
   std::cout << "Installed " << installed.program << "\n"
             << "To remove it, run " << installed.uninstaller << "\n";

@@ -433,7 +433,8 @@ TEST_F(CompileTest, ADamagedProjectFileIsNeverWrittenOver) {
 }
 
 // A support archive without the installer program cannot give a package:
-// the compile says so and records nothing.
+// the compile says so, records nothing and leaves no package of an earlier
+// compile beside the new program.
 TEST_F(CompileTest, InstallationPackageNeedsTheInstallerProgram) {
   model_.PrefsList.SetValue(kInstallFile, "1");
   const struct {
@@ -450,6 +451,8 @@ TEST_F(CompileTest, InstallationPackageNeedsTheInstallerProgram) {
   for (const auto& c : cases) {
     std::filesystem::remove(Path("work/[@@]Support"));
     if (c.installer) WriteText("work/[@@]Support", *c.installer);
+    std::filesystem::create_directories(Path("out"));
+    WriteText("out/site-setup", "the package of an earlier compile");
     model_.PrefsList.SetValue(kOverwrite, "1");
     try {
       compiler_.CompileBtnClick();
@@ -458,7 +461,8 @@ TEST_F(CompileTest, InstallationPackageNeedsTheInstallerProgram) {
       EXPECT_EQ(std::string(error.what()), c.message) << c.what;
     }
     EXPECT_EQ(model_.PrefsList.Value(kLastCompiled), "") << c.what;
-    EXPECT_FALSE(std::filesystem::exists(Path("out/site-setup"))) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(Path("out/site-setup")))
+        << c.what << ": the old package went with the old program";
     std::vector<std::string> left = LeftInWorkDir();
     std::erase(left, "[@@]Support");
     EXPECT_EQ(left, std::vector<std::string>{}) << c.what;

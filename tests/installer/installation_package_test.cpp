@@ -319,6 +319,34 @@ TEST_F(InstallationPackageTest, SeparateSetupDataAndSiteData) {
   EXPECT_FALSE(std::filesystem::exists(Path("other/Harbour Lane's \"Guide\"")));
 }
 
+// A package may not be written over the program it installs.
+TEST_F(InstallationPackageTest, PackageInThePlaceOfTheProgramIsRefused) {
+  const struct {
+    const char* what;
+    std::string setup_exe;
+    const char* separate_site_data;
+  } cases[] = {
+      {"the program", Path("out/site"), "0"},
+      {"the program, by another path", Path("out/../out/site"), "0"},
+      {"the site's data file", Path("out/site.dat"), "1"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::create_directories(Path("out"));
+    WriteText("out/site", "the program of an earlier compile");
+    model_.PrefsList.SetValue(kSetupExe, c.setup_exe);
+    model_.PrefsList.SetValue(kWebSeperateData, c.separate_site_data);
+    port_.asked.clear();
+    port_.answers.push_back(MessageAnswer::kOk);
+    EXPECT_FALSE(compiler_.CompileBtnClick().has_value()) << c.what;
+    ASSERT_EQ(port_.asked.size(), 1u) << c.what;
+    EXPECT_EQ(
+        port_.asked[0].text,
+        "The installation package cannot take the place of the program it installs: " + c.setup_exe)
+        << c.what;
+    EXPECT_EQ(ReadText(Path("out/site")), "the program of an earlier compile") << c.what;
+  }
+}
+
 // A newer package replaces the older installation whole.
 TEST_F(InstallationPackageTest, ReinstallReplacesTheOlderInstallation) {
   Compile();
