@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/setup_package.h"
+#include "archive/zip_errors.h"
 #include "project/setting_keys.h"
 #include "tests/compiler/compile_fixture.h"
 #include "tests/support/run_command.h"
@@ -317,6 +318,38 @@ TEST_F(InstallationPackageTest, SeparateSetupDataAndSiteData) {
                                 " holds nothing to install, and its data file " +
                                 Path("dist/Setup.dat") + " is missing\n");
   EXPECT_FALSE(std::filesystem::exists(Path("other/Harbour Lane's \"Guide\"")));
+}
+
+// An Abort while the package is made leaves the finished program but no
+// package and no working file, and records nothing; one after the package is
+// complete keeps it.
+TEST_F(InstallationPackageTest, AbortWhileMakingThePackage) {
+  constexpr const char* kMaking = "Creating The Installation Package";
+  int pumps_seen = 0;  // pumps since the package's step showed
+  int abort_at = 0;    // the pump to abort at; 0: none
+  port_.on_pump = [&] {
+    if (port_.actions.empty() || port_.actions.back() != kMaking) return;
+    if (++pumps_seen == abort_at) compiler_.RequestAbort();
+  };
+  Compile();
+  const int pumps = pumps_seen;
+  ASSERT_GT(pumps, 3);
+
+  for (const int at : {1, 2, pumps / 2, pumps - 1, pumps}) {
+    std::filesystem::remove_all(Path("out"));
+    pumps_seen = 0;
+    abort_at = at;
+    model_.PrefsList.SetValue(kLastCompiled, "");
+    EXPECT_THROW(compiler_.CompileBtnClick(), EUserCanceled) << at;
+    EXPECT_TRUE(std::filesystem::exists(Path("out/site"))) << at;
+    EXPECT_EQ(std::filesystem::exists(Path("out/site-setup")), at == pumps)
+        << at << " of " << pumps;
+    EXPECT_EQ(model_.PrefsList.Value(kLastCompiled), "") << at;
+    std::vector<std::string> left = LeftInWorkDir();
+    std::erase(left, "[@@]Support");
+    std::erase(left, "defaultlic");
+    EXPECT_EQ(left, std::vector<std::string>{}) << at;
+  }
 }
 
 // A package may not be written over the program it installs.
