@@ -40,7 +40,6 @@ constexpr const char* kMakingPackage = "Creating The Installation Package";
 constexpr const char* kCompleted = "Compilation Completed Successfully";
 constexpr const char* kCleaningUp = "Cleaning up";
 
-// Whether an entry is encrypted as the compile encrypts: with AES-256.
 // Whether two paths name one place (neither needs to exist); an empty path
 // names none.
 bool SamePlace(const std::string& a, const std::string& b) {
@@ -52,6 +51,7 @@ bool SamePlace(const std::string& a, const std::string& b) {
   return error ? a == b : first == second;
 }
 
+// Whether an entry is encrypted as the compile encrypts: with AES-256.
 bool StronglyEncrypted(const TZipHeaderInfo& entry) {
   return entry.Encrypted() && entry.Aes && entry.Aes->strength == kAesStrength256;
 }
