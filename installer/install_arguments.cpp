@@ -23,6 +23,8 @@ std::variant<InstallArguments, std::string> ParseInstallArguments(
       parsed.install = true;
     } else if (argument == "--yes") {
       parsed.yes = true;
+    } else if (argument == "--no-browser") {
+      parsed.no_browser = true;
     } else if (argument == "--accept-licence") {
       parsed.accept_licence = true;
     } else if (argument == "--dest") {
@@ -35,13 +37,21 @@ std::variant<InstallArguments, std::string> ParseInstallArguments(
     if (problem) return *problem;
   }
   if (parsed.help || parsed.version) return parsed;
-  if (!parsed.install) return std::string("nothing to do: give --install");
+  if (parsed.install && parsed.no_browser) {
+    return std::string("--no-browser is for the installer in the browser, not for --install");
+  }
+  if (!parsed.install &&
+      (parsed.yes || parsed.accept_licence || parsed.dest || parsed.password_file)) {
+    return std::string("--yes, --dest, --accept-licence and --password-file need --install");
+  }
   return parsed;
 }
 
 std::string InstallUsage(const std::string& program) {
-  return "usage: " + program +
+  return "usage: " + program + " [--no-browser]\n       " + program +
          " --install [--yes] [--dest DIR] [--accept-licence] [--password-file FILE]\n"
+         "Without --install the installer opens in the browser and asks there\n"
+         "(--no-browser: it prints its address instead).\n"
          "Installs the program this package holds: into DIR (else the package's\n"
          "destination) in a folder of its own, with its icon, a launcher in the\n"
          "applications menu and an uninstaller (\"uninstall\") in the folder.\n"
@@ -49,6 +59,7 @@ std::string InstallUsage(const std::string& program) {
          "  --dest DIR            install into DIR instead of the package's destination\n"
          "  --accept-licence      accept the licence the package shows\n"
          "  --password-file FILE  the installation password: the first line of FILE\n"
+         "  --no-browser          print the installer's address instead of opening it\n"
          "  --help, --version\n";
 }
 

@@ -2,6 +2,8 @@
 // package's archive lies behind this program or in "Setup.dat" beside it.
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -13,6 +15,11 @@
 #include "installer/install_questions.h"
 #include "installer/installation.h"
 #include "installer/package_reader.h"
+#include "installer/setup_wizard.h"
+#include "viewer/access_gate.h"
+#include "viewer/browser_launch.h"
+#include "viewer/http_server.h"
+#include "viewer/secret_token.h"
 
 namespace {
 
@@ -57,6 +64,36 @@ int Run(const InstallArguments& arguments) {
   return 0;
 }
 
+// The wizard in the browser, until the person finishes or cancels (or leaves
+// it alone for an hour, the browser's window closed, say).
+int RunWizard(const InstallArguments& arguments) {
+  using Clock = std::chrono::steady_clock;
+  const std::string program = ProgramPath();
+  PackageReader package(program);
+  quorvex::viewer::HttpServer server(0);
+  SetupWizard wizard(package, InstallEnvironment::Current(), program,
+                     quorvex::viewer::AccessGate(quorvex::viewer::NewSecretToken(), server.Port()));
+  const std::string url = wizard.Gate().StartUrl();
+  if (arguments.no_browser) {
+    std::cout << url << std::endl;
+  } else if (!quorvex::viewer::OpenBrowserWindow(url, false)) {
+    std::cerr << kProgram << ": cannot start a browser; open " << url << " in one\n";
+  }
+  std::atomic<Clock::rep> last_request{Clock::now().time_since_epoch().count()};
+  server.Run(
+      [&](const quorvex::viewer::Request& request) {
+        last_request = Clock::now().time_since_epoch().count();
+        return wizard.Handle(request);
+      },
+      1,
+      [&] {
+        const Clock::duration idle =
+            Clock::now().time_since_epoch() - Clock::duration(last_request.load());
+        return wizard.Finished() || idle > std::chrono::hours(1);
+      });
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,12 +112,14 @@ int main(int argc, char** argv) {
     std::cout << kProgram << " " << QUORVEX_VERSION << "\n";
     return 0;
   }
-  if (!options.yes && (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0)) {
+  if (options.install && !options.yes &&
+      (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0)) {
     std::cerr << kProgram << ": --install without --yes asks its questions on a terminal\n"
               << InstallUsage(kProgram);
     return 2;
   }
   try {
+    if (!options.install) return RunWizard(options);
     return Run(options);
   } catch (const std::exception& error) {
     std::cerr << kProgram << ": " << error.what() << "\n";

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -352,6 +353,137 @@ TEST_F(InstallationPackageTest, AbortWhileMakingThePackage) {
   }
 }
 
+// `text` encoded as a form field's value.
+std::string FormEncoded(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || c == '-' || c == '_' || c == '.') {
+      encoded += c;
+    } else {
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 0x0f];
+    }
+  }
+  return encoded;
+}
+
+// The installer's wizard as the browser talks to it.
+class WizardSession {
+ public:
+  WizardSession(const std::string& package, const std::vector<std::string>& environment)
+      : process_(package, {"--no-browser"}, environment) {
+    const std::string url = process_.ReadLine();
+    std::smatch match;
+    if (!std::regex_match(url, match,
+                          std::regex(R"(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{64}))"))) {
+      throw std::runtime_error("no start URL: " + url);
+    }
+    port_ = std::stoi(match[1]);
+    origin_ = "http://127.0.0.1:" + match[1].str();
+    host_ = "Host: 127.0.0.1:" + match[1].str() + "\r\n";
+    const testing::HttpResponse start =
+        Send("GET /?token=" + match[2].str() + " HTTP/1.1\r\n" + host_);
+    const std::string set_cookie = start.Header("set-cookie");
+    cookie_ = "Cookie: " + set_cookie.substr(0, set_cookie.find(';')) + "\r\n";
+  }
+
+  testing::HttpResponse Get(const std::string& path) {
+    return Send("GET " + path + " HTTP/1.1\r\n" + host_ + cookie_);
+  }
+  testing::HttpResponse Post(const std::string& path, const std::string& body,
+                             const std::string& origin = "") {
+    return Send("POST " + path + " HTTP/1.1\r\n" + host_ + cookie_ +
+                "Origin: " + (origin.empty() ? origin_ : origin) +
+                "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                std::to_string(body.size()) + "\r\n\r\n" + body);
+  }
+  int Wait() { return process_.Wait(); }
+
+ private:
+  testing::HttpResponse Send(const std::string& head) {
+    const bool has_body = head.find("\r\n\r\n") != std::string::npos;
+    return testing::Exchange(port_, has_body ? head.substr(0, head.find("\r\n\r\n") + 2) +
+                                                   "Connection: close\r\n\r\n" +
+                                                   head.substr(head.find("\r\n\r\n") + 4)
+                                             : head + "Connection: close\r\n\r\n");
+  }
+
+  testing::ViewerProcess process_;
+  int port_ = 0;
+  std::string origin_;
+  std::string host_;
+  std::string cookie_;
+};
+
+// The wizard in the browser asks what the command line would tell, installs
+// nothing until the answers are right, and ends with the mail link.
+TEST_F(InstallationPackageTest, WizardInTheBrowserInstalls) {
+  model_.PrefsList.SetValue(kShowLicence, "1");
+  model_.PrefsList.SetValue(kEncryptInstall, "1");
+  model_.PrefsList.SetValue(kInstPasswordStr, "open sesame");
+  model_.PrefsList.SetValue(kUserDetails, "1");
+  model_.PrefsList.SetValue(kMailAddr, "sales@example.org");
+  WriteText("work/deflic", "Use it <kindly> & well.");
+  Compile();
+  WizardSession wizard(Path("out/site-setup"),
+                       {"HOME=" + Path("home"), "XDG_DATA_HOME=" + Path("home/data"),
+                        "XDG_CONFIG_HOME=" + Path("home/config")});
+
+  const std::string first = wizard.Get("/").body;
+  EXPECT_NE(first.find("<h1>Install Test Site</h1>"), std::string::npos) << first;
+  EXPECT_NE(first.find("Use it &lt;kindly&gt; &amp; well."), std::string::npos) << first;
+  EXPECT_NE(first.find("name=\"password\""), std::string::npos) << first;
+  // "Program Files": the user's, or the machine's for root.
+  const std::string program_files = ::geteuid() == 0 ? "/opt" : Path("home") + "/.local/opt";
+  EXPECT_NE(first.find("value=\"" + program_files + "\""), std::string::npos) << first;
+
+  const std::string right = "accept=1&password=open+sesame&dest=" + FormEncoded(Path("apps"));
+  EXPECT_EQ(wizard.Post("/install", right, "http://evil.example").status, 403);
+  const struct {
+    const char* what;
+    std::string form;
+    std::string error;
+  } refused[] = {
+      {"licence not accepted", "password=open+sesame&dest=" + FormEncoded(Path("apps")),
+       "Please accept the licence: without it nothing is installed."},
+      {"no password", "accept=1&dest=" + FormEncoded(Path("apps")),
+       "Please give the installation password: without it nothing is installed."},
+      {"wrong password", "accept=1&password=open+says+me&dest=" + FormEncoded(Path("apps")),
+       "the installation password is wrong; nothing was installed"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(wizard.Post("/install", c.form).status, 303) << c.what;
+    EXPECT_NE(wizard.Get("/").body.find("<p class=\"error\">" + c.error + "</p>"),
+              std::string::npos)
+        << c.what;
+    EXPECT_EQ(TreeOf(Path("apps")), std::set<std::string>{}) << c.what;
+  }
+
+  EXPECT_EQ(wizard.Post("/install", right).status, 303);
+  EXPECT_EQ(ReadFileBytes(Folder() + "/site"), ReadFileBytes(Path("out/site")));
+  EXPECT_TRUE(std::filesystem::exists(Launcher()));
+  const std::string installed = wizard.Get("/").body;
+  EXPECT_NE(installed.find("Please tell us about yourself."), std::string::npos) << installed;
+
+  EXPECT_EQ(
+      wizard.Post("/details", "name=Ann+Lee&organisation=Harbour+%26+Co&email=ann%40x.org").status,
+      303);
+  const std::string mail = wizard.Get("/").body;
+  EXPECT_NE(mail.find("href=\"mailto:sales%40example.org?subject=User%20details%3A%20Test%20Site"
+                      "&amp;body=Name%3A%20Ann%20Lee%0D%0AOrganisation%3A%20Harbour%20%26%20Co"
+                      "%0D%0AE-mail%3A%20ann%40x.org%0D%0A\""),
+            std::string::npos)
+      << mail;
+
+  const testing::HttpResponse finished = wizard.Post("/finish", "");
+  EXPECT_NE(finished.body.find("The installer has finished."), std::string::npos);
+  const int status = wizard.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // A package may not be written over the program it installs.
 TEST_F(InstallationPackageTest, PackageInThePlaceOfTheProgramIsRefused) {
   const struct {
@@ -493,7 +625,7 @@ TEST_F(InstallationPackageTest, DeclinedLicenceOnATerminalInstallsNothing) {
 TEST_F(InstallationPackageTest, UsageErrorsExitWithTwo) {
   Compile();
   // Questions need a terminal: without one, --install alone is a usage error.
-  for (const std::string arguments : {"", "--install", "--install --yes --frobnicate"}) {
+  for (const std::string arguments : {"--yes", "--install", "--install --yes --frobnicate"}) {
     const testing::CommandResult run = RunPackage(Path("out/site-setup"), arguments);
     EXPECT_EQ(run.status, 2) << arguments << ": " << run.output;
   }

@@ -178,13 +178,28 @@ TEST(InstallArguments, ReadsTheHeadlessInstall) {
   EXPECT_EQ(arguments.password_file, "pw");
 }
 
+TEST(InstallArguments, WithoutInstallItIsTheWizard) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool no_browser;
+  } cases[] = {{{}, false}, {{"--no-browser"}, true}};
+  for (const auto& c : cases) {
+    const auto parsed = ParseInstallArguments(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<InstallArguments>(parsed));
+    EXPECT_FALSE(std::get<InstallArguments>(parsed).install);
+    EXPECT_EQ(std::get<InstallArguments>(parsed).no_browser, c.no_browser);
+  }
+}
+
 TEST(InstallArguments, UsageErrors) {
   const struct {
     std::vector<std::string> arguments;
     std::string problem;
   } cases[] = {
-      {{}, "nothing to do: give --install"},
-      {{"--yes"}, "nothing to do: give --install"},
+      {{"--yes"}, "--yes, --dest, --accept-licence and --password-file need --install"},
+      {{"--dest", "/tmp"}, "--yes, --dest, --accept-licence and --password-file need --install"},
+      {{"--install", "--no-browser"},
+       "--no-browser is for the installer in the browser, not for --install"},
       {{"--install", "--yes", "--dest"}, "--dest needs a value"},
       {{"--install", "--yes", "--password-file", ""}, "--password-file needs a value"},
       {{"--install", "--yes", "--colour"}, "unknown argument --colour"},

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "installer/install_places.h"
+#include "installer/install_questions.h"
+#include "installer/package_reader.h"
+#include "viewer/access_gate.h"
+#include "viewer/http_exchange.h"
+
+namespace quorvex::setup {
+
+// The installation as pages in the browser, served on 127.0.0.1 behind the
+// viewer's access gate: one page asks what the command line would tell (the
+// licence to accept, the installation password, the folder), installs, and
+// then asks the user's details (UserDetails "1") and gives the mailto: link
+// that sends them. A form from any other origin is refused. Thread-safe.
+class SetupWizard {
+ public:
+  // REQUIRES: `package` outlives the wizard.
+  SetupWizard(PackageReader& package, InstallEnvironment env, std::string package_path,
+              viewer::AccessGate gate);
+
+  viewer::Reply Handle(const viewer::Request& request);
+  // Set once the person finished or cancelled: the server may stop.
+  bool Finished() const;
+
+  const viewer::AccessGate& Gate() const { return gate_; }
+
+ private:
+  enum class Step { kAsk, kInstalled, kDetailsGiven, kFinished };
+
+  viewer::Reply Page() const;
+  viewer::Reply InstallForm(const std::string& body);
+  viewer::Reply DetailsForm(const std::string& body);
+
+  PackageReader& package_;
+  const InstallEnvironment env_;
+  const std::string package_path_;
+  viewer::AccessGate gate_;
+  mutable std::mutex mutex_;
+  Step step_ = Step::kAsk;
+  std::string error_;  // why the last attempt installed nothing
+  std::optional<Installed> installed_;
+  std::string mailto_;  // the link that sends the user's details
+};
+
+}  // namespace quorvex::setup
