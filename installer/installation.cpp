@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "archive/setup_package.h"
@@ -98,11 +100,30 @@ void Extract(PackageReader& package, const char* entry, const std::string& path,
                      "\" cannot be read)" + kNothingInstalled);
 }
 
-// Puts `staged` in the place of `target`, replacing an older folder whole.
+// The first lines of every uninstaller this installer writes.
+constexpr std::string_view kUninstallerStart = "#!/bin/sh\n# Removes ";
+
+// Whether `folder` is an earlier installation: a folder (not a link) holding
+// an uninstaller this installer wrote.
+bool IsEarlierInstallation(const std::string& folder) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, error))) return false;
+  std::ifstream uninstaller(folder + "/" + kUninstallerName, std::ios::binary);
+  std::string start(kUninstallerStart.size(), '\0');
+  uninstaller.read(start.data(), static_cast<std::streamsize>(start.size()));
+  return uninstaller && start == kUninstallerStart;
+}
+
+// Puts `staged` in the place of `target`, replacing an earlier installation
+// whole. Anything else in its place is left alone and nothing is installed.
 void Commit(const std::string& staged, const std::string& target) {
   std::error_code error;
   std::string old;
   if (std::filesystem::exists(std::filesystem::symlink_status(target))) {
+    if (!IsEarlierInstallation(target)) {
+      throw InstallError("the folder " + target +
+                         " is in the way: it holds no earlier installation" + kNothingInstalled);
+    }
     old = FolderBeside(target, ".old");
     std::filesystem::rename(target, old + "/folder", error);
     if (error) {
@@ -127,13 +148,10 @@ std::string UninstallerScript(const std::string& title, const std::vector<std::s
   for (char& c : name) {
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   }
-  std::string script =
-      "#!/bin/sh\n"
-      "# Removes " +
-      name +
-      " as it was installed: these files, then its folder\n"
-      "# when nothing else is in it.\n"
-      "rm -f --";
+  std::string script = std::string(kUninstallerStart) + name +
+                       " as it was installed: these files, then its folder\n"
+                       "# when nothing else is in it.\n"
+                       "rm -f --";
   for (const std::string& file : files) script += " \\\n  " + ShellQuoted(file);
   script += "\n";
   script += "if rmdir -- " + ShellQuoted(folder) + " 2>/dev/null; then\n";

@@ -528,6 +528,31 @@ TEST_F(InstallationPackageTest, ReinstallReplacesTheOlderInstallation) {
   EXPECT_NE(StartPageOf(Folder() + "/site").find("second edition"), std::string::npos);
 }
 
+// A folder of the same name that no installation made is never replaced.
+TEST_F(InstallationPackageTest, FolderInTheWayIsLeftAlone) {
+  Compile();
+  const struct {
+    const char* what;
+    const char* uninstaller;  // nullptr: none
+  } cases[] = {
+      {"a folder of the user's", nullptr},
+      {"a folder with a file named like the uninstaller", "rm -rf \"$HOME\"\n"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(Path("apps"));
+    std::filesystem::create_directories(Path("apps/Harbour Lane's \"Guide\""));
+    WriteText("apps/Harbour Lane's \"Guide\"/letter.txt", "Dear Sir");
+    if (c.uninstaller != nullptr)
+      WriteText("apps/Harbour Lane's \"Guide\"/uninstall", c.uninstaller);
+    const std::set<std::string> before = TreeOf(Path("apps"));
+    const testing::CommandResult run = InstallInto(Path("apps"));
+    EXPECT_EQ(run.status, 1) << c.what << ": " << run.output;
+    EXPECT_NE(run.output.find("is in the way"), std::string::npos) << c.what << ": " << run.output;
+    EXPECT_EQ(TreeOf(Path("apps")), before) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(Launcher())) << c.what;
+  }
+}
+
 // Without --dest the package's DestDir decides; "Desktop" also puts the
 // launcher on the desktop. The folder name defaults to the title.
 TEST_F(InstallationPackageTest, DesktopDestinationFromTheUsersFolders) {
