@@ -118,8 +118,8 @@ TEST_F(SiteArchiveTest, DamagedArchivesAreRefusedWhole) {
          // The protected page's AES record in the central directory: id,
          // size, version 2, "AE", strength.
          const uint8_t record[] = {0x01, 0x99, 0x07, 0x00, 0x02, 0x00, 'A', 'E', 0x03};
-         const auto at = std::search(b.begin() + central, b.end(), std::begin(record),
-                                     std::end(record));
+         const auto at =
+             std::search(b.begin() + central, b.end(), std::begin(record), std::end(record));
          ASSERT_NE(at, b.end());
          at[8] = 0x01;
        }},
