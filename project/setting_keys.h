@@ -36,6 +36,9 @@ inline constexpr std::string_view kAllowMail = "AllowMail";
 inline constexpr std::string_view kAllowSource = "AllowSource";
 inline constexpr std::string_view kAllowFavorites = "AllowFavorites";
 inline constexpr std::string_view kProvideLinks = "ProvideLinks";
+// A line the expired page shows under its notice (whom to ask for a new
+// copy); optional, text.
+inline constexpr std::string_view kExpiryContact = "ExpiryContact";
 
 // Whole-site password, written by the password page.
 inline constexpr std::string_view kEncryptWholeSite = "EncryptWholeSite";

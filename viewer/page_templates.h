@@ -2,10 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "viewer/site_links.h"
-#include "viewer/site_settings.h"
 
 // The viewer's own pages. Every text taken from the site is HTML-escaped.
 // Each names the site's icon (/qv/icon) as its own.
@@ -14,13 +10,9 @@ namespace quorvex::viewer {
 // `text` with &, <, >, " and ' written as character references.
 std::string HtmlEscaped(std::string_view text);
 
-// The page around the site: the toolbar with the buttons `settings` allows,
-// then the site's link buttons (button.qv-link, #qv-link-N for the key LinkN:
-// a file of the site carries its address under /site/ in data-href, an
-// address opened outside carries data-outside), the title, the animation
-// when there is one, and the site in iframe#qv-site opened at `start_url`.
-std::string ToolbarPage(const SiteSettings& settings, std::string_view start_url,
-                        bool has_animation, const std::vector<SiteLink>& links);
+// A whole page of the viewer: `body` (the <body> element) under a head with
+// `title` (escaped here), the site's icon and `style`.
+std::string ViewerDocument(std::string_view title, std::string_view style, std::string_view body);
 
 enum class LockKind { kWholeSite, kPage };
 

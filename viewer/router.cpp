@@ -17,6 +17,7 @@
 #include "viewer/page_templates.h"
 #include "viewer/percent_coding.h"
 #include "viewer/site_links.h"
+#include "viewer/toolbar_page.h"
 #include "viewer/toolbar_script.h"
 
 namespace quorvex::viewer {
