@@ -8,6 +8,7 @@
 #include "archive/setup_package.h"
 #include "installer/install_error.h"
 #include "platform/file_system.h"
+#include "viewer/percent_coding.h"
 
 namespace quorvex::setup {
 namespace {
@@ -21,23 +22,6 @@ std::string Answer(const std::optional<std::string>& answer) {
 
 bool Yes(const std::string& answer) {
   return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES";
-}
-
-std::string PercentEncoded(const std::string& text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-        (byte >= '0' && byte <= '9') || c == '-' || c == '_' || c == '.' || c == '~') {
-      encoded += c;
-    } else {
-      encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 0x0f];
-    }
-  }
-  return encoded;
 }
 
 std::optional<std::string> ReadLine() {
@@ -118,8 +102,9 @@ std::string UserDetailsMailto(const std::string& address, const std::string& tit
                               const UserDetails& details) {
   const std::string body = "Name: " + details.name + "\r\nOrganisation: " + details.organisation +
                            "\r\nE-mail: " + details.email + "\r\n";
-  return "mailto:" + PercentEncoded(address) +
-         "?subject=" + PercentEncoded("User details: " + title) + "&body=" + PercentEncoded(body);
+  return "mailto:" + viewer::PercentEncoded(address, "@") +
+         "?subject=" + viewer::PercentEncoded("User details: " + title) +
+         "&body=" + viewer::PercentEncoded(body);
 }
 
 void AskUserDetails(const SettingsList& settings, InstallQuestions& questions) {

@@ -114,6 +114,9 @@ Reply SetupWizard::InstallForm(const std::string& body) {
                          .accept_licence = Field(body, "accept") == "1",
                          .password = std::nullopt};
   if (const std::string dest = Field(body, "dest"); !dest.empty()) request.dest = dest;
+  // Shown again should this attempt install nothing: what was typed is kept.
+  typed_dest_ = request.dest;
+  licence_accepted_ = request.accept_licence;
   if (settings.Flag(kEncryptedKey)) request.password = Field(body, "password");
   if (settings.Flag(kLicenceKey) && !request.accept_licence) {
     error_ = "Please accept the licence: without it nothing is installed.";
@@ -157,16 +160,17 @@ Reply SetupWizard::Page() const {
       if (settings.Flag(kLicenceKey)) {
         content += "<p>Please read the licence.</p>\n<div class=\"licence\">" +
                    HtmlEscaped(package_.Text(kLicenceEntry)) +
-                   "</div>\n<label><input type=\"checkbox\" name=\"accept\" value=\"1\"> I "
-                   "accept the licence</label>\n";
+                   "</div>\n<label><input type=\"checkbox\" name=\"accept\" value=\"1\"" +
+                   std::string(licence_accepted_ ? " checked" : "") +
+                   "> I accept the licence</label>\n";
       }
       if (settings.Flag(kEncryptedKey)) {
         content +=
             "<label for=\"password\">Installation password</label>\n<input type=\"password\" "
             "id=\"password\" name=\"password\" autocomplete=\"off\">\n";
       }
-      const std::string dest =
-          DefaultDestination(settings.Value(kDestDirKey), env_, DirectoryOf(package_path_));
+      const std::string dest = typed_dest_.value_or(
+          DefaultDestination(settings.Value(kDestDirKey), env_, DirectoryOf(package_path_)));
       content +=
           "<label for=\"dest\">Install into this folder</label>\n<input type=\"text\" "
           "id=\"dest\" name=\"dest\" value=\"" +

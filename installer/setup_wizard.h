@@ -43,6 +43,9 @@ class SetupWizard {
   mutable std::mutex mutex_;
   Step step_ = Step::kAsk;
   std::string error_;  // why the last attempt installed nothing
+  // The folder and the licence's tick of the last attempt, offered again.
+  std::optional<std::string> typed_dest_;
+  bool licence_accepted_ = false;
   std::optional<Installed> installed_;
   std::string mailto_;  // the link that sends the user's details
 };

@@ -38,12 +38,12 @@ std::optional<std::string> PercentDecoded(std::string_view text, bool plus_is_sp
   return decoded;
 }
 
-std::string PercentEncodedPath(std::string_view text) {
+std::string PercentEncoded(std::string_view text, std::string_view kept) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string encoded;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (Unreserved(byte) || c == '/') {
+    if (Unreserved(byte) || kept.find(c) != std::string_view::npos) {
       encoded += c;
     } else {
       encoded += '%';
@@ -53,6 +53,8 @@ std::string PercentEncodedPath(std::string_view text) {
   }
   return encoded;
 }
+
+std::string PercentEncodedPath(std::string_view text) { return PercentEncoded(text, "/"); }
 
 std::optional<std::string> FormField(std::string_view body, std::string_view name) {
   while (!body.empty()) {

@@ -11,6 +11,10 @@ namespace quorvex::viewer {
 // hex digits. With `plus_is_space` (form fields), "+" stands for a space.
 std::optional<std::string> PercentDecoded(std::string_view text, bool plus_is_space = false);
 
+// `text` with every byte outside the unreserved set and `kept` written as
+// "%XX": a query's value, or a mailto: address with `kept` "@".
+std::string PercentEncoded(std::string_view text, std::string_view kept = "");
+
 // `text` with every byte outside the unreserved set and "/" written as
 // "%XX", for a path inside a URL.
 std::string PercentEncodedPath(std::string_view text);

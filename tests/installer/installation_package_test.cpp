@@ -456,8 +456,12 @@ TEST_F(InstallationPackageTest, WizardInTheBrowserInstalls) {
   };
   for (const auto& c : refused) {
     EXPECT_EQ(wizard.Post("/install", c.form).status, 303) << c.what;
-    EXPECT_NE(wizard.Get("/").body.find("<p class=\"error\">" + c.error + "</p>"),
-              std::string::npos)
+    const std::string again = wizard.Get("/").body;
+    EXPECT_NE(again.find("<p class=\"error\">" + c.error + "</p>"), std::string::npos) << c.what;
+    // The form comes back as the person left it.
+    EXPECT_NE(again.find("value=\"" + Path("apps") + "\""), std::string::npos) << c.what;
+    EXPECT_EQ(again.find("value=\"1\" checked") != std::string::npos,
+              c.form.starts_with("accept=1"))
         << c.what;
     EXPECT_EQ(TreeOf(Path("apps")), std::set<std::string>{}) << c.what;
   }
@@ -472,7 +476,7 @@ TEST_F(InstallationPackageTest, WizardInTheBrowserInstalls) {
       wizard.Post("/details", "name=Ann+Lee&organisation=Harbour+%26+Co&email=ann%40x.org").status,
       303);
   const std::string mail = wizard.Get("/").body;
-  EXPECT_NE(mail.find("href=\"mailto:sales%40example.org?subject=User%20details%3A%20Test%20Site"
+  EXPECT_NE(mail.find("href=\"mailto:sales@example.org?subject=User%20details%3A%20Test%20Site"
                       "&amp;body=Name%3A%20Ann%20Lee%0D%0AOrganisation%3A%20Harbour%20%26%20Co"
                       "%0D%0AE-mail%3A%20ann%40x.org%0D%0A\""),
             std::string::npos)
@@ -622,7 +626,7 @@ TEST_F(InstallationPackageTest, AsksOnATerminal) {
   EXPECT_NE(end.find("To send your details to sales@example.org, open this link:"),
             std::string::npos)
       << end;
-  EXPECT_NE(end.find("mailto:sales%40example.org?subject=User%20details%3A%20Test%20Site&body="
+  EXPECT_NE(end.find("mailto:sales@example.org?subject=User%20details%3A%20Test%20Site&body="
                      "Name%3A%20Ann%20Lee%0D%0AOrganisation%3A%20Harbour%20Co%0D%0AE-mail%3A%20"
                      "ann%40example.net%0D%0A"),
             std::string::npos)

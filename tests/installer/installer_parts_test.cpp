@@ -221,12 +221,12 @@ TEST(UserDetailsMailto, CarriesTheDetailsEncoded) {
       {"sales@example.org",
        "Guide",
        {"Ann", "Harbour Co", "ann@example.net"},
-       "mailto:sales%40example.org?subject=User%20details%3A%20Guide&body=Name%3A%20Ann%0D%0A"
+       "mailto:sales@example.org?subject=User%20details%3A%20Guide&body=Name%3A%20Ann%0D%0A"
        "Organisation%3A%20Harbour%20Co%0D%0AE-mail%3A%20ann%40example.net%0D%0A"},
       {"a@b.c",
        "R&D?",
        {"Zoë", "x=1&y=2", ""},
-       "mailto:a%40b.c?subject=User%20details%3A%20R%26D%3F&body=Name%3A%20Zo%C3%AB%0D%0A"
+       "mailto:a@b.c?subject=User%20details%3A%20R%26D%3F&body=Name%3A%20Zo%C3%AB%0D%0A"
        "Organisation%3A%20x%3D1%26y%3D2%0D%0AE-mail%3A%20%0D%0A"},
   };
   for (const auto& c : cases) {
