@@ -55,6 +55,8 @@ std::string ShortenMiddle(std::string_view text, size_t columns) {
       }
       return std::string(folders) + std::string(kEllipsis) + "/" + std::string(name);
     }
+    if (name_length + 1 <= columns) return std::string(kEllipsis) + std::string(name);
+    text = name;
   }
   const size_t head = (columns - 1) / 2;
   return std::string(Head(text, head)) + std::string(kEllipsis) +

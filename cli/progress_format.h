@@ -11,9 +11,9 @@ namespace quorvex {
 // `text` (UTF-8) in at most `columns` characters, one column each: whole
 // when it fits, else cut in its middle, the cut marked by "…". The file name
 // after the last "/" is kept whole where it fits beside "…/" and the folders
-// are cut after a "/" ("library/…/os.html"); a name too long for that keeps
-// its beginning and end ("very-lo…name.html"). Never cuts inside a UTF-8
-// sequence.
+// are cut after a "/" ("library/…/os.html"), else after "…" alone
+// ("…os.html"); a name too long for that keeps its own beginning and end
+// ("very-lo…name.html"). Never cuts inside a UTF-8 sequence.
 std::string ShortenMiddle(std::string_view text, size_t columns);
 
 // The number of characters of UTF-8 `text`: its bytes other than

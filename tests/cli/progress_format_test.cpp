@@ -49,7 +49,8 @@ TEST(ProgressFormatTest, NamesAreShortenedInTheirMiddleToTheWidth) {
       {path, 16, "library…/os.html"},
       {path, 10, "l…/os.html"},
       {path, 9, "…/os.html"},
-      {path, 8, "lib…html"},  // the name alone is too long: its ends stay
+      {path, 8, "…os.html"},
+      {path, 6, "os…tml"},  // the name alone is too long: its ends stay
       {path, 2, "…l"},
       {path, 1, "…"},
       {path, 0, ""},
@@ -61,7 +62,8 @@ TEST(ProgressFormatTest, NamesAreShortenedInTheirMiddleToTheWidth) {
       {"musée/été/café-crème.html", 22, "musée…/café-crème.html"},
       {"日本語/ページ/説明.html", 13, "日本語/…/説明.html"},
       {"日本語/ページ/説明.html", 9, "…/説明.html"},
-      {"日本語/ページ/説明.html", 8, "日本語…html"},
+      {"日本語/ページ/説明.html", 8, "…説明.html"},
+      {"日本語/ページ/説明.html", 5, "説明…ml"},
       {"€€€€€€", 3, "€…€"},
   };
   for (const Case& c : cases) {
