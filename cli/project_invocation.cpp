@@ -9,6 +9,7 @@
 #include "cli/password_file.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/interrupt_watch.h"
 #include "platform/terminal_echo.h"
 #include "project/password_rules.h"
 
@@ -28,13 +29,16 @@ void ProjectInvocation::CheckProtectedPages() const {
 
 namespace {
 
-// One line typed at the terminal after `prompt`, not shown.
+// One line typed at the terminal after `prompt`, not shown. Ctrl-C ends the
+// wait with the terminal showing what is typed again.
 std::string AskHidden(const char* prompt) {
+  const InterruptWatch interrupt_watch;
   const StandardInputEchoOff no_echo;
   std::cerr << prompt << std::flush;
   std::string line;
   std::getline(std::cin, line);
   std::cerr << "\n";
+  if (InterruptWatch::Requested()) throw std::runtime_error("Interrupted; nothing was changed");
   if (line.ends_with('\r')) line.pop_back();
   return line;
 }

@@ -289,5 +289,20 @@ TEST_F(ProjectChecksTest, PasswordsTypedAtATerminalMustMatch) {
   }
 }
 
+// Ctrl-C at the password prompt ends the command, changes nothing and
+// leaves the terminal showing what is typed.
+TEST_F(ProjectChecksTest, InterruptedPasswordPromptGivesTheTerminalBack) {
+  const std::string before = ReadFile("p.qvx");
+  TerminalSession terminal(Quorvexc(), {"site-password", "p.qvx"}, dir_.Path());
+  terminal.ReadUntil("New password: ");
+  EXPECT_FALSE(terminal.Echoes()) << "the password would be shown";
+  terminal.Type("\x03");
+  const std::string shown = terminal.ReadUntil("\n<end>");
+  EXPECT_EQ(terminal.ExitStatus(), kExitFailure);
+  EXPECT_NE(shown.find("quorvexc: Interrupted; nothing was changed"), std::string::npos) << shown;
+  EXPECT_TRUE(terminal.Echoes());
+  EXPECT_EQ(ReadFile("p.qvx"), before);
+}
+
 }  // namespace
 }  // namespace quorvex

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -57,6 +58,11 @@ class TerminalSession {
   void Type(const std::string& line) {
     const std::string typed = line + "\n";
     EXPECT_EQ(::write(fd_, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  }
+  // Whether the terminal shows what is typed.
+  bool Echoes() const {
+    termios settings{};
+    return ::tcgetattr(fd_, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
   }
   // Waits for the program to end; its exit status.
   int ExitStatus() {
