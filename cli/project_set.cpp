@@ -1,4 +1,5 @@
 // quorvexc set: settings of a project.
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -103,6 +104,22 @@ void CheckPaths(const std::vector<Assignment>& assignments, const ProjectFields&
   }
 }
 
+// The project file keeps its own copy of the licence text: a LicencePath given
+// is copied to the place in the working directory that saving stores, and
+// the key names that copy, as the licence editor leaves it.
+void TakeLicence(const ProjectInvocation& call, const std::vector<Assignment>& assignments) {
+  for (const Assignment& assignment : assignments) {
+    if (!assignment.known || assignment.known->kind != SettingKind::kFile ||
+        assignment.value.empty()) {
+      continue;
+    }
+    const std::string copy = call.files.WorkDir() + kLicenceEntry;
+    std::filesystem::copy_file(assignment.value, copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    call.model.PrefsList.SetValue(kLicencePath, copy);
+  }
+}
+
 }  // namespace
 
 void RunProjectSet(const ProjectInvocation& call) {
@@ -122,6 +139,7 @@ void RunProjectSet(const ProjectInvocation& call) {
     }
   }
   CheckPaths(assignments, call.model.Fields);
+  TakeLicence(call, assignments);
   call.SaveProject();
 }
 

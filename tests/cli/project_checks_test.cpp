@@ -2,6 +2,7 @@
 // not fit their key, a web directory that is not there, a start page outside
 // it, a password missing or typed differently twice. A refused command
 // changes nothing.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -184,6 +185,12 @@ TEST_F(ProjectChecksTest, ValuesThatFitTheirKeysAreStored) {
   EXPECT_EQ(model.PrefsList.Value(kExpiryContact), "Ask Ann at the club, 555 0134");
   EXPECT_EQ(model.Fields.web_dir, Site() + "/up/site");
   EXPECT_EQ(model.Fields.start_page, Site() + "/club.html");
+  // The project keeps the licence's text, which later edits of the file do
+  // not change.
+  WriteFile("licence.txt", "Changed later");
+  const std::vector<std::string> entries = EntryNames(Project());
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "deflic"), entries.end());
+  EXPECT_EQ(Run({"zip", "cat", Project(), "deflic"}).out, "Licence");
 }
 
 TEST_F(ProjectChecksTest, ForceSetsAKeyTheProgramDoesNotKnow) {
