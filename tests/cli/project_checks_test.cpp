@@ -33,7 +33,6 @@ class ProjectChecksTest : public testing::ProjectCliTest {
     std::filesystem::create_symlink("../outside.htm", dir_ / "site/link.htm");
     std::filesystem::create_symlink("..", dir_ / "site/up");
     MakeSiteProject();
-    std::filesystem::copy_file(QUORVEXC_PATH, dir_ / "bin/quorvexc");
   }
 
   // `path` as a message names a page: with the file it resolves to when that
@@ -43,7 +42,8 @@ class ProjectChecksTest : public testing::ProjectCliTest {
     return real == path ? path : path + " (" + real + ")";
   }
 
-  std::string Quorvexc() const { return PathOf("bin/quorvexc"); }
+  // The program as built, for the runs on a terminal.
+  static std::string Quorvexc() { return QUORVEXC_PATH; }
 };
 
 TEST_F(ProjectChecksTest, RefusedCommandsSayWhyExitAsTheyShouldAndChangeNothing) {
