@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/interrupt_watch.h"
@@ -10,29 +12,61 @@
 namespace quorvex {
 namespace {
 
-constexpr int kBarWidth = 20;
-constexpr int kDefaultColumns = 80;
+constexpr size_t kDefaultColumns = 80;
 
-int TerminalColumns() {
+// The compile page's step texts in the words of the command line. The step
+// that adds the site's files is the one whose files are counted.
+struct StepName {
+  std::string_view page_text;
+  std::string_view shown;
+};
+constexpr std::string_view kAddingFiles = "Adding files";
+constexpr std::string_view kDone = "Done";
+constexpr StepName kStepNames[] = {
+    {"Preparing For Compilation", "Preparing"},
+    {"Creating Web Preferences", "Writing the viewer's settings"},
+    {"Adding The AVI File", "Adding the animation"},
+    {"Parsing And Adding Components Of WebSite", kAddingFiles},
+    {"Encrypting Requested Pages", "Encrypting protected pages"},
+    {"Creating The Installation Package", "Making the installation package"},
+    {"Compilation Completed Successfully", kDone},
+};
+
+std::string ShownStep(std::string_view page_text) {
+  for (const StepName& step : kStepNames) {
+    if (step.page_text == page_text) return std::string(step.shown);
+  }
+  return std::string(page_text);
+}
+
+// The width of the terminal on standard error: $COLUMNS, else what the
+// terminal tells, else 80.
+size_t TerminalColumns() {
+  if (const char* columns = std::getenv("COLUMNS")) {
+    const std::string_view text(columns);
+    size_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size() && value > 0) return value;
+  }
   winsize size{};
   if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
   return kDefaultColumns;
 }
 
-// The end of `text` that fits in `width` columns, "..." marking a cut.
-std::string Tail(std::string_view text, size_t width) {
-  if (text.size() <= width) return std::string(text);
-  if (width <= 3) return std::string(width, '.');
-  return "..." + std::string(text.substr(text.size() - (width - 3)));
-}
-
 }  // namespace
 
-CliCompilePort::CliCompilePort(bool overwrite, std::ostream* terminal, std::ostream* warnings)
-    : overwrite_(overwrite), terminal_(terminal), warnings_(warnings) {}
+CliCompilePort::CliCompilePort(bool overwrite, std::ostream* progress, ProgressStyle style,
+                               std::ostream* warnings)
+    : overwrite_(overwrite),
+      progress_(progress),
+      style_(progress == nullptr ? ProgressStyle::kNone : style),
+      warnings_(warnings) {}
 
-CliCompilePort::~CliCompilePort() {
-  if (drawn_) *terminal_ << "\r\033[K" << std::flush;
+CliCompilePort::~CliCompilePort() { Clear(); }
+
+void CliCompilePort::SetSite(const std::string& web_dir, int files) {
+  web_dir_ = web_dir.ends_with('/') ? web_dir : web_dir + "/";
+  site_files_ = files;
 }
 
 MessageAnswer CliCompilePort::Ask(MessageKind, std::string_view, std::string_view text,
@@ -58,42 +92,62 @@ void CliCompilePort::Pump() {
   OnInterrupt();
 }
 
+bool CliCompilePort::InSiteStep() const { return state_.step == kAddingFiles; }
+
 void CliCompilePort::ShowAction(std::string_view text) {
-  action_ = text;
-  total_percent_ = 0;
+  // The end of the compile ("" once it has cleaned up) is not drawn.
+  if (text.empty()) return;
+  state_.step = ShownStep(text);
+  state_.file.clear();
+  if (InSiteStep()) {
+    state_.done = 0;
+    state_.total = site_files_;
+  } else {
+    state_.total = 0;
+  }
+  if (state_.step == kDone) state_.percent = 100;
+  if (style_ == ProgressStyle::kLines && state_.step != kDone && !InSiteStep()) {
+    *progress_ << PlainProgressLine(state_) << '\n' << std::flush;
+  }
   Draw();
 }
 
 void CliCompilePort::ShowFile(std::string_view text) {
-  file_ = text;
-  Draw();
-}
-
-void CliCompilePort::ShowTotalProgress(int percent) {
-  if (percent == total_percent_) return;
-  total_percent_ = percent;
+  if (InSiteStep() && !text.empty()) {
+    ++state_.done;
+    if (state_.total > 0) state_.percent = std::min(100, state_.done * 100 / state_.total);
+    state_.file = text.starts_with(web_dir_) ? text.substr(web_dir_.size()) : text;
+    if (style_ == ProgressStyle::kLines) {
+      const int tenth = state_.total > 0 ? state_.done * 10 / state_.total : 0;
+      if (tenth != plain_tenth_) {
+        plain_tenth_ = tenth;
+        *progress_ << PlainProgressLine(state_) << '\n' << std::flush;
+      }
+    }
+  } else if (!InSiteStep() && state_.step != kDone) {
+    state_.file = text;
+  }
   Draw();
 }
 
 void CliCompilePort::ReportPassedOver(std::string_view path, std::string_view reason) {
   if (warnings_ == nullptr) return;
   // The warning takes the progress line's place; the next step draws it anew.
-  if (drawn_ && warnings_ == terminal_) *terminal_ << "\r\033[K";
+  if (warnings_ == progress_) Clear();
   *warnings_ << "quorvexc: warning: " << OnOneLine(path) << ": " << OnOneLine(reason) << '\n'
              << std::flush;
 }
 
 void CliCompilePort::Draw() {
-  if (terminal_ == nullptr) return;
-  const int filled = total_percent_ * kBarWidth / 100;
-  std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] ";
-  const std::string percent = std::to_string(total_percent_);
-  line += std::string(3 - percent.size(), ' ') + percent + "% " + action_;
-  if (!file_.empty()) line += ": ";
-  const size_t columns = static_cast<size_t>(TerminalColumns() - 1);
-  if (line.size() < columns) line += Tail(file_, columns - line.size());
-  *terminal_ << "\r" << line.substr(0, columns) << "\033[K" << std::flush;
+  if (style_ != ProgressStyle::kTerminal) return;
+  *progress_ << "\r" << ProgressLine(state_, TerminalColumns()) << "\033[K" << std::flush;
   drawn_ = true;
+}
+
+void CliCompilePort::Clear() {
+  if (!drawn_) return;
+  *progress_ << "\r\033[K" << std::flush;
+  drawn_ = false;
 }
 
 }  // namespace quorvex

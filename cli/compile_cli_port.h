@@ -6,25 +6,42 @@
 #include <string>
 #include <string_view>
 
+#include "cli/progress_format.h"
 #include "compiler/compile_port.h"
 #include "project/text_lines.h"
 
 namespace quorvex {
 
+// How the compile's progress is shown.
+enum class ProgressStyle {
+  kNone,
+  // One line drawn over and over with carriage returns, fitted to the
+  // terminal's width ($COLUMNS, else the terminal's own, else 80).
+  kTerminal,
+  // A plain line per step and per tenth of the site's files, for a log.
+  kLines,
+};
+
 // The compile's port for quorvexc, which never waits: the answer to the
 // overwrite question comes from --overwrite, and every other question, and the
-// save dialog, fail the compile with their text on one line. With a terminal
-// to draw on, it shows the compile page as one line: a bar for the current
-// run, its percentage, the step and the file. Files of the site passed over
-// are told as warning lines to `warnings`, when given.
+// save dialog, fail the compile with their text on one line. It shows the
+// compile's progress to `progress` in `style`: the step in the program's own
+// words, the site's files added so far out of SetSite's count with the file's
+// path within the site, and a percentage that reaches 100 when the compile
+// completes. Files of the site passed over are told as warning lines to
+// `warnings`, when given.
 class CliCompilePort final : public CompilePort {
  public:
-  // `terminal` is standard error when it is a terminal, else null.
-  CliCompilePort(bool overwrite, std::ostream* terminal, std::ostream* warnings = nullptr);
+  CliCompilePort(bool overwrite, std::ostream* progress, ProgressStyle style,
+                 std::ostream* warnings = nullptr);
   CliCompilePort(const CliCompilePort&) = delete;
   CliCompilePort& operator=(const CliCompilePort&) = delete;
-  // Clears the progress line.
+  // Clears the terminal's progress line.
   ~CliCompilePort() override;
+
+  // The web directory (files are shown relative to it) and the number of
+  // files the compile will add from it.
+  void SetSite(const std::string& web_dir, int files);
 
   MessageAnswer Ask(MessageKind kind, std::string_view caption, std::string_view text,
                     MessageButtons buttons) override;
@@ -39,18 +56,21 @@ class CliCompilePort final : public CompilePort {
 
   void ShowAction(std::string_view text) override;
   void ShowFile(std::string_view text) override;
-  void ShowTotalProgress(int percent) override;
   void ReportPassedOver(std::string_view path, std::string_view reason) override;
 
  private:
   void Draw();
+  void Clear();
+  bool InSiteStep() const;
 
   bool overwrite_;
-  std::ostream* terminal_;
+  std::ostream* progress_;
+  ProgressStyle style_;
   std::ostream* warnings_;
-  std::string action_;
-  std::string file_;
-  int total_percent_ = 0;
+  std::string web_dir_;  // with "/" at its end
+  ProgressState state_;
+  int site_files_ = 0;
+  int plain_tenth_ = -1;  // the last tenth of the files told as a plain line
   bool drawn_ = false;
   bool interrupt_passed_on_ = false;
 };

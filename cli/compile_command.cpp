@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <optional>
@@ -15,11 +16,15 @@
 #include "cli/arguments.h"
 #include "cli/cli_project_port.h"
 #include "cli/compile_cli_port.h"
+#include "cli/progress_format.h"
 #include "cli/project_help.h"
 #include "cli/project_invocation.h"
 #include "cli/quorvexc.h"
 #include "cli/scoped_signatures.h"
+#include "cli/shell_word.h"
+#include "cli/site_checks.h"
 #include "compiler/compiler.h"
+#include "compiler/site_plan.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/interrupt_watch.h"
@@ -40,33 +45,40 @@ const ProjectCommandHelp kCompileHelp = {
     .synopsis = "PROJECT.qvx... [--output PATH] [--overwrite] [--quiet] [--strict]",
     .summary = "compile projects into programs",
     .description =
-        "Compiles each project in turn, as the window's compile button does in a\n"
-        "batch compile: the program named by the project's output file (WebExFile)\n"
+        "Compiles each project in turn, as the desktop program's compile button does\n"
+        "in a batch compile: the program named by the project's output file (WebExFile)\n"
         "is written anew, the viewer with the site behind it. A project that asks\n"
         "for a separate data file (WebSeperateData 1) gets the viewer alone as its\n"
         "program and the site in a data file beside it, named by the program's path\n"
         "with .dat appended (site gives site.dat, site.exe gives site.exe.dat);\n"
         "a new data file alone then updates the site. The project file keeps\n"
         "the date of the compile (LastCompiled); nothing else in it changes. Where\n"
-        "the window would ask, the compile fails with the question instead: when\n"
-        "the output or its data file exists and the project's Overwrite is not 1,\n"
-        "and when the project names no output file. The first project that fails\n"
-        "ends the run.\n"
+        "the desktop program would ask, the compile fails with the question instead:\n"
+        "when the output or its data file exists and the project's Overwrite is not\n"
+        "1, and when the project names no output file. A project whose start page\n"
+        "is missing or lies outside its web directory (links and \"..\" followed)\n"
+        "fails before anything is written. The first project that fails ends the\n"
+        "run.\n"
         "A file of the site that cannot be added (unreadable, a broken link, a link\n"
         "that leads out of the site, a pipe or device, ...) is passed over with a\n"
         "warning line on standard error, and counted.\n"
         "After each project a line tells the project, the program written, its\n"
-        "entries, its size in bytes, the files passed over and the seconds taken;\n"
-        "with a data file the line names it after the program and tells its size\n"
-        "as well: \"PROJECT: PROGRAM and PROGRAM.dat (N entries, B bytes, D bytes\n"
-        "of data, ...)\". A project that asks for an installation package\n"
+        "entries, its size, the files passed over and the seconds taken; with a\n"
+        "data file the line names it after the program and tells its size as well:\n"
+        "\"PROJECT: PROGRAM and PROGRAM.dat (N entries, 16.6 MB, 2.1 kB of data,\n"
+        "...)\". Sizes are in decimal units (B, kB, MB, GB). A second line tells how\n"
+        "to open the program: \"Compiled NAME (SIZE). Run ./NAME to open it.\".\n"
+        "A project that asks for an installation package\n"
         "(InstallFile 1) gets one too, made by the installer program of the\n"
         "support archive: SetupExe, else the program's path with -setup appended,\n"
         "with its archive in Setup.dat beside it for SetupSeperateData 1; the line\n"
         "then ends \"; installation package PACKAGE [and Setup.dat]\".\n"
-        "On a terminal, standard error shows the progress. The viewer and the\n"
-        "default animation come from the support archive quorvex.dll beside the\n"
-        "quorvex program.\n",
+        "Standard error shows the progress: on a terminal one line drawn over, with\n"
+        "the step, the files added out of the site's files and the file's path in\n"
+        "the site (\"Adding files 512/1063 library/…/os.html\"), fitted to $COLUMNS\n"
+        "or the terminal's width; otherwise a plain line per step and per tenth of\n"
+        "the files. The viewer and the default animation come from the support\n"
+        "archive quorvex.dll beside the quorvex program.\n",
     .options =
         "  --output PATH         write this program instead of the project's output\n"
         "                        file (one project only); the project keeps its own\n"
@@ -94,10 +106,67 @@ struct CompileOptions {
   bool strict = false;
 };
 
-// Compiles one project; returns its line for the summary.
+// Where the progress goes and how it looks.
+struct ProgressOutput {
+  std::ostream* stream = nullptr;
+  ProgressStyle style = ProgressStyle::kNone;
+};
+
+// Throws when the start page is missing or outside the web directory. Empty
+// fields and a missing web directory are left to the compile's own checks.
+void CheckStartPage(const ProjectFields& fields) {
+  if (fields.web_dir.empty() || fields.start_page.empty() || !DirectoryExists(fields.web_dir)) {
+    return;
+  }
+  if (const auto problem = StartPageProblem(fields.web_dir, fields.start_page)) {
+    throw std::runtime_error(*problem);
+  }
+}
+
+// The number of files the compile will add from the site; 0 when the site
+// cannot be planned (the compile then tells why).
+int SiteFileCount(const ProjectModel& model) {
+  try {
+    return static_cast<int>(
+        PlanSite(model.Fields.web_dir, model.PagesForPasswords, model.PagePasswords).files.size());
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+// How to start `program`: a path from the current directory ("./site") when
+// it lies below it, else the whole path.
+std::string RunCommandFor(const std::string& program) {
+  const std::filesystem::path relative =
+      std::filesystem::path(program).lexically_relative(std::filesystem::current_path());
+  if (!relative.empty() && *relative.begin() != "..") return ShellWord("./" + relative.string());
+  return ShellWord(program);
+}
+
+// What one project's compile tells: its summary line, and the next step.
+std::string ProjectLines(const std::string& project, const CompileSummary& summary,
+                         double seconds) {
+  std::ostringstream line;
+  line << project << ": " << summary.output_path;
+  if (!summary.data_path.empty()) line << " and " << summary.data_path;
+  line << " (" << summary.entries << " entries, " << FormatSize(summary.bytes) << ", ";
+  if (!summary.data_path.empty()) line << FormatSize(summary.data_bytes) << " of data, ";
+  if (summary.passed_over > 0) line << summary.passed_over << " passed over, ";
+  line << std::fixed << std::setprecision(1) << seconds << " s)";
+  if (!summary.package_path.empty()) {
+    line << "; installation package " << summary.package_path;
+    if (!summary.package_data_path.empty()) line << " and " << summary.package_data_path;
+  }
+  line << "\nCompiled " << std::filesystem::path(summary.output_path).filename().string() << " ("
+       << FormatSize(summary.bytes + summary.data_bytes) << "). Run "
+       << RunCommandFor(summary.output_path) << " to open it.\n";
+  return line.str();
+}
+
+// Compiles one project; returns its lines for the summary.
 std::string CompileProject(const std::string& project, const CompileOptions& options,
                            const std::string& work_dir, const ProgramPlaces& places,
-                           std::ostream* terminal, std::ostream& warnings) {
+                           const ProgressOutput& progress, std::ostream& warnings) {
   if (!FileExists(project)) throw FileError("Cannot open " + project + ": no such file");
   const auto start = std::chrono::steady_clock::now();
   ProjectModel model;
@@ -107,8 +176,12 @@ std::string CompileProject(const std::string& project, const CompileOptions& opt
   ProjectFiles files(model, zip, project_port, work_dir, places);
   files.Open(project);
   if (options.output) model.Fields.output_file = *options.output;
+  CheckStartPage(model.Fields);
 
-  CliCompilePort port(options.overwrite, terminal, &warnings);
+  CliCompilePort port(options.overwrite, progress.stream, progress.style, &warnings);
+  if (progress.stream != nullptr && DirectoryExists(model.Fields.web_dir)) {
+    port.SetSite(model.Fields.web_dir, SiteFileCount(model));
+  }
   Compiler compiler(model, zip, port, work_dir);
   port.OnInterrupt = [&compiler] { compiler.RequestAbort(); };
   compiler.BatchMode = true;
@@ -116,18 +189,7 @@ std::string CompileProject(const std::string& project, const CompileOptions& opt
   const std::optional<CompileSummary> summary = compiler.CompileBtnClick();
   if (!summary) throw std::runtime_error("The compile was cancelled");
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  std::ostringstream line;
-  line << project << ": " << summary->output_path;
-  if (!summary->data_path.empty()) line << " and " << summary->data_path;
-  line << " (" << summary->entries << " entries, " << summary->bytes << " bytes, ";
-  if (!summary->data_path.empty()) line << summary->data_bytes << " bytes of data, ";
-  if (summary->passed_over > 0) line << summary->passed_over << " passed over, ";
-  line << std::fixed << std::setprecision(1) << seconds.count() << " s)";
-  if (!summary->package_path.empty()) {
-    line << "; installation package " << summary->package_path;
-    if (!summary->package_data_path.empty()) line << " and " << summary->package_data_path;
-  }
-  return line.str();
+  return ProjectLines(project, *summary, seconds.count());
 }
 
 }  // namespace
@@ -157,8 +219,11 @@ int RunCompileCommand(std::span<const std::string> args, std::istream&, std::ost
       }
       options.output = AbsolutePath(*options.output);
     }
-    std::ostream* terminal =
-        !options.quiet && &err == &std::cerr && isatty(STDERR_FILENO) ? &err : nullptr;
+    // Progress goes to the program's own standard error only.
+    ProgressOutput progress;
+    if (!options.quiet && &err == &std::cerr) {
+      progress = {&err, isatty(STDERR_FILENO) ? ProgressStyle::kTerminal : ProgressStyle::kLines};
+    }
 
     // Ctrl-C aborts the compile as the Abort button does, so that the
     // working directory and any half-written output are removed.
@@ -174,9 +239,9 @@ int RunCompileCommand(std::span<const std::string> args, std::istream&, std::ost
     for (const std::string& project : projects) {
       if (InterruptWatch::Requested()) throw std::runtime_error("Interrupted");
       current = project;
-      const std::string line =
-          CompileProject(project, options, work_dir.Path(), files.places, terminal, err);
-      if (!options.quiet) out << line << '\n' << std::flush;
+      const std::string lines =
+          CompileProject(project, options, work_dir.Path(), files.places, progress, err);
+      if (!options.quiet) out << lines << std::flush;
     }
     return kExitOk;
   } catch (const UsageError& error) {
@@ -190,7 +255,7 @@ int RunCompileCommand(std::span<const std::string> args, std::istream&, std::ost
 }
 
 void WriteCompileCommandLine(std::ostream& out) {
-  out << "  " << std::left << std::setw(16) << kCompileHelp.name << kCompileHelp.summary << '\n';
+  out << "  " << std::left << std::setw(18) << kCompileHelp.name << kCompileHelp.summary << '\n';
 }
 
 }  // namespace quorvex

@@ -37,7 +37,7 @@ const std::vector<ProjectCommand>& Commands() {
        false,
        RunProjectNew},
       {&kShowHelp, {{"json", false}}, {"PROJECT.qvx"}, false, RunProjectShow},
-      {&kSetHelp, {}, {"PROJECT.qvx", "KEY=VALUE"}, true, RunProjectSet},
+      {&kSetHelp, {{"force", false}}, {"PROJECT.qvx", "KEY=VALUE"}, true, RunProjectSet},
       {&kProtectHelp, {{"password-file", true}}, {"PROJECT.qvx", "PAGE"}, false, RunProjectProtect},
       {&kUnprotectHelp, {}, {"PROJECT.qvx", "PAGE"}, false, RunProjectUnprotect},
       {&kSitePasswordHelp,
@@ -45,6 +45,11 @@ const std::vector<ProjectCommand>& Commands() {
        {"PROJECT.qvx"},
        false,
        RunProjectSitePassword},
+      {&kInstallPasswordHelp,
+       {{"clear", false}, {"password-file", true}},
+       {"PROJECT.qvx"},
+       false,
+       RunProjectInstallPassword},
   };
   return commands;
 }
@@ -116,7 +121,7 @@ int RunProjectCommand(std::span<const std::string> args, std::istream& in, std::
 
 void WriteProjectCommandList(std::ostream& out) {
   for (const ProjectCommand& command : Commands()) {
-    out << "  " << std::left << std::setw(16) << command.help->name << command.help->summary
+    out << "  " << std::left << std::setw(18) << command.help->name << command.help->summary
         << '\n';
   }
 }

@@ -10,8 +10,8 @@
 
 namespace quorvex {
 
-// True for the name of a project command: new, show, set, protect, unprotect
-// or site-password.
+// True for the name of a project command: new, show, set, protect, unprotect,
+// site-password or install-password.
 bool IsProjectCommand(std::string_view name);
 
 // Runs "quorvexc COMMAND ..." for a project command, given the words from the

@@ -5,8 +5,10 @@ namespace {
 
 constexpr std::string_view kPasswordFileOption =
     "  --password-file FILE  the password: the first line of FILE, without its line\n"
-    "                        end; without this option, the first line of standard\n"
-    "                        input\n";
+    "                        end. Without this option the password is asked for\n"
+    "                        twice, not shown, when standard input is a terminal\n"
+    "                        (the two must match), else it is the first line of\n"
+    "                        standard input\n";
 
 constexpr std::string_view kHelpOption = "  --help                show this help and exit\n";
 
@@ -28,13 +30,17 @@ const ProjectCommandHelp kNewHelp = {
         "      [--output PATH]",
     .summary = "make a new project file",
     .description =
-        "Makes the project file PROJECT.qvx, which must not exist yet, as the window\n"
-        "starts a new project: with the settings, icon, links, animation and licence\n"
-        "of the defaults file quorvex.def beside the quorvex program when there is\n"
-        "one, else with the viewer flags AllowFind, AllowSearch, AllowPrint,\n"
+        "Makes the project file PROJECT.qvx, which must not exist yet, as the desktop\n"
+        "program starts a new project: with the settings, icon, links, animation and\n"
+        "licence of the defaults file quorvex.def beside the quorvex program when\n"
+        "there is one, else with the viewer flags AllowFind, AllowSearch, AllowPrint,\n"
         "AllowHome, AllowMenu, Maximize, AllowMail, AllowSource and AllowFavorites\n"
         "set to 1. The options fill the project's fields; a relative DIR, FILE or\n"
-        "PATH is taken from the current directory.\n",
+        "PATH is taken from the current directory. DIR must be an existing directory\n"
+        "and FILE an existing file that lies inside it, links and \"..\" followed;\n"
+        "otherwise nothing is made. Ends with a line telling the next step:\n"
+        "\"Created PROJECT.qvx. Next: quorvexc compile PROJECT.qvx\", or the 'quorvexc\n"
+        "set' of the fields a compile still needs.\n",
     .options =
         "  --web-dir DIR         the directory that holds the web site (WebDir)\n"
         "  --start-page FILE     the page shown first (StartPage)\n"
@@ -65,17 +71,36 @@ const ProjectCommandHelp kShowHelp = {
 
 const ProjectCommandHelp kSetHelp = {
     .name = "set",
-    .synopsis = "PROJECT.qvx KEY=VALUE...",
+    .synopsis = "PROJECT.qvx KEY=VALUE... [--force]",
     .summary = "change settings of a project",
     .description =
         "Sets the settings KEY=VALUE... in the order given and saves the project. A\n"
         "KEY names a setting, letter case ignored: one that exists keeps its place\n"
         "and takes this spelling, a new one goes at the end. An empty VALUE removes\n"
         "the setting. WebDir, StartPage, Title and WebExFile are the project's\n"
-        "fields; a relative path given to WebDir, StartPage or WebExFile is taken\n"
-        "from the current directory. Keys and values are one line each. Passwords\n"
-        "are not set this way: WebPassword is set by 'quorvexc site-password', and\n"
-        "InstPasswordStr is refused.\n",
+        "fields; a relative path given to WebDir, StartPage, WebExFile, SetupExe or\n"
+        "LicencePath is taken from the current directory. Keys and values are one\n"
+        "line each.\n"
+        "\n"
+        "Each value must fit its key: the flags (InstallFile, WebSeperateData,\n"
+        "Overwrite, TimeOut, CustomAVI, CustomIcon, the Allow... keys, Maximize,\n"
+        "ProvideLinks, EncryptWholeSite, SetupSeperateData, UserDetails, ShowLicence,\n"
+        "EncryptInstall) take 0 or 1; Days a whole number from 1 to 36500; DestDir\n"
+        "'Program Files', 'Desktop', 'Windows' or 'Setup Directory'; WebDir an\n"
+        "existing directory; StartPage an existing file inside WebDir (links and\n"
+        "\"..\" followed); LicencePath an existing file, whose text the project\n"
+        "keeps (the licence an installation package shows). Title, ExpiryContact,\n"
+        "ProgramDir, MailAddr, WebExFile and SetupExe take any text. An unknown KEY\n"
+        "is refused with the known key nearest to it, unless --force is given.\n"
+        "When any assignment is refused nothing is saved: exit status 2 for an\n"
+        "unknown key or a value of the wrong form, 1 for a path that is not there\n"
+        "or a start page outside the web directory.\n"
+        "\n"
+        "Passwords are not set this way: WebPassword is set by 'quorvexc\n"
+        "site-password' and InstPasswordStr by 'quorvexc install-password'.\n",
+    .options =
+        "  --force               set keys this version does not know, their values\n"
+        "                        unchecked\n",
 };
 
 const ProjectCommandHelp kProtectHelp = {
@@ -117,6 +142,21 @@ const ProjectCommandHelp kSitePasswordHelp = {
     .options =
         "  --off                 remove the password of the whole site instead: sets\n"
         "                        EncryptWholeSite to 0 and removes WebPassword\n",
+    .reads_password = true,
+};
+
+const ProjectCommandHelp kInstallPasswordHelp = {
+    .name = "install-password",
+    .synopsis = "PROJECT.qvx [--clear] [--password-file FILE]",
+    .summary = "set or remove the password of the installation package",
+    .description =
+        "Sets the password of the installation package (InstPasswordStr), which may\n"
+        "not be empty, made only of blanks or longer than 1024 bytes, and saves the\n"
+        "project. With EncryptInstall 1 ('quorvexc set PROJECT.qvx EncryptInstall=1')\n"
+        "the package is encrypted with it, and only this password installs it.\n",
+    .options =
+        "  --clear               remove the password of the installation package\n"
+        "                        instead\n",
     .reads_password = true,
 };
 

@@ -23,6 +23,7 @@ extern const ProjectCommandHelp kSetHelp;
 extern const ProjectCommandHelp kProtectHelp;
 extern const ProjectCommandHelp kUnprotectHelp;
 extern const ProjectCommandHelp kSitePasswordHelp;
+extern const ProjectCommandHelp kInstallPasswordHelp;
 
 // "quorvexc COMMAND --help".
 void WriteProjectCommandHelp(const ProjectCommandHelp& command, std::ostream& out);

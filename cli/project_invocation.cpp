@@ -1,13 +1,15 @@
 #include "cli/project_invocation.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
-#include <optional>
 #include <stdexcept>
 
 #include "cli/password_file.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/interrupt_watch.h"
 #include "platform/terminal_echo.h"
 #include "project/password_rules.h"
 
@@ -25,17 +27,42 @@ void ProjectInvocation::CheckProtectedPages() const {
   }
 }
 
+namespace {
+
+// One line typed at the terminal after `prompt`, not shown. Ctrl-C ends the
+// wait with the terminal showing what is typed again.
+std::string AskHidden(const char* prompt) {
+  const InterruptWatch interrupt_watch;
+  const StandardInputEchoOff no_echo;
+  std::cerr << prompt << std::flush;
+  std::string line;
+  std::getline(std::cin, line);
+  std::cerr << "\n";
+  if (InterruptWatch::Requested()) throw std::runtime_error("Interrupted; nothing was changed");
+  if (line.ends_with('\r')) line.pop_back();
+  return line;
+}
+
+// A new password asked for twice at the terminal; throws when the two differ.
+std::string AskNewPassword() {
+  const std::string password = AskHidden("New password: ");
+  if (password.empty()) return password;
+  if (AskHidden("Repeat the password: ") != password) {
+    throw std::runtime_error("The two passwords typed differ; nothing was changed");
+  }
+  return password;
+}
+
+}  // namespace
+
 std::string ProjectInvocation::ReadPassword() const {
   std::string password;
   if (const auto path = arguments.Value("password-file")) {
     password = ReadPasswordFile(*path);
+  } else if (&in == &std::cin && isatty(STDIN_FILENO)) {
+    password = AskNewPassword();
   } else {
-    // Typed at a terminal, the password is not shown.
-    std::optional<StandardInputEchoOff> no_echo;
-    if (&in == &std::cin) no_echo.emplace();
-    if (no_echo && no_echo->Active()) std::cerr << "Password: " << std::flush;
     std::getline(in, password);
-    if (no_echo && no_echo->Active()) std::cerr << "\n";
     if (password.ends_with('\r')) password.pop_back();
   }
   if (password.empty()) return password;

@@ -32,9 +32,11 @@ struct ProjectInvocation {
   // in a damaged file: the page lists must not be changed then.
   void CheckProtectedPages() const;
   // The password in the first line of --password-file, which must not be
-  // empty; without that option, the first line of `in`, which may be. Either
-  // without its line end. Throws when a password that is not empty breaks the
-  // rule for stored passwords (project/password_rules.h).
+  // empty; without that option, asked for twice, not shown, when `in` is
+  // standard input and a terminal (throws when the two differ, and the first
+  // may be empty), else the first line of `in`, which may be empty. Line ends
+  // are dropped. Throws when a password that is not empty breaks the rule for
+  // stored passwords (project/password_rules.h).
   std::string ReadPassword() const;
 };
 
@@ -54,5 +56,6 @@ void RunProjectSet(const ProjectInvocation& call);
 void RunProjectProtect(const ProjectInvocation& call);
 void RunProjectUnprotect(const ProjectInvocation& call);
 void RunProjectSitePassword(const ProjectInvocation& call);
+void RunProjectInstallPassword(const ProjectInvocation& call);
 
 }  // namespace quorvex

@@ -3,7 +3,10 @@
 #include <stdexcept>
 
 #include "cli/project_invocation.h"
+#include "cli/shell_word.h"
+#include "cli/site_checks.h"
 #include "platform/file_system.h"
+#include "project/setting_keys.h"
 
 namespace quorvex {
 namespace {
@@ -18,6 +21,29 @@ std::optional<std::string> FieldOption(const Arguments& arguments, std::string_v
   return value;
 }
 
+// What the user does next with the new project: fill in the fields that a
+// compile needs, or compile it.
+std::string NextStep(const std::string& project, const ProjectFields& fields) {
+  std::string missing;
+  if (fields.web_dir.empty()) missing += " " + std::string(kWebDir) + "=DIR";
+  if (fields.start_page.empty()) missing += " " + std::string(kStartPage) + "=FILE";
+  if (fields.output_file.empty()) missing += " " + std::string(kWebExFile) + "=PATH";
+  if (missing.empty()) return "quorvexc compile " + ShellWord(project);
+  return "quorvexc set " + ShellWord(project) + missing;
+}
+
+// Throws when the web directory or the start page given is not there, or the
+// page lies outside the directory.
+void CheckSite(const std::optional<std::string>& web_dir,
+               const std::optional<std::string>& start_page) {
+  std::optional<std::string> problem;
+  if (web_dir) problem = WebDirectoryProblem(AbsolutePath(*web_dir));
+  if (!problem && start_page) {
+    problem = StartPageProblem(web_dir ? AbsolutePath(*web_dir) : "", AbsolutePath(*start_page));
+  }
+  if (problem) throw std::runtime_error(*problem);
+}
+
 }  // namespace
 
 void RunProjectNew(const ProjectInvocation& call) {
@@ -29,6 +55,7 @@ void RunProjectNew(const ProjectInvocation& call) {
   if (StatPath(project) || IsSymbolicLink(project)) {
     throw std::runtime_error("Cannot create " + project + ": it exists already");
   }
+  CheckSite(web_dir, start_page);
 
   call.files.New();
   ProjectFields& fields = call.model.Fields;
@@ -37,6 +64,7 @@ void RunProjectNew(const ProjectInvocation& call) {
   if (title) fields.title = *title;
   if (output) fields.output_file = AbsolutePath(*output);
   call.SaveProject();
+  call.out << "Created " << project << ". Next: " << NextStep(project, fields) << "\n";
 }
 
 }  // namespace quorvex

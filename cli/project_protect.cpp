@@ -7,17 +7,13 @@
 #include "project/protected_pages.h"
 
 namespace quorvex {
-namespace {
-
-constexpr const char* kPageAndPasswordNeeded = "Both the page and the password need to be supplied";
-
-}  // namespace
 
 void RunProjectProtect(const ProjectInvocation& call) {
-  const std::string page = AbsolutePath(call.arguments.Operands()[1]);
+  const std::string& given = call.arguments.Operands()[1];
+  const std::string page = AbsolutePath(given);
   if (!IsOneLine(page)) throw UsageError("PAGE is not one line");
   const std::string password = call.ReadPassword();
-  if (password.empty()) throw std::runtime_error(kPageAndPasswordNeeded);
+  if (password.empty()) throw std::runtime_error("No password given for '" + given + "'");
 
   call.OpenProject();
   call.CheckProtectedPages();

@@ -14,8 +14,8 @@ constexpr const char* kUsageStart =
     "Usage: quorvexc [--help] [--version] COMMAND [ARGUMENTS]\n"
     "\n"
     "Quorvex turns a local web site into one self-contained program. quorvexc\n"
-    "does without a display what the Quorvex window does: it makes and edits\n"
-    "projects, compiles them, and looks inside archives of the program's format.\n"
+    "makes and edits projects, compiles them into programs and looks inside\n"
+    "archives of the program's format, from a terminal or a script.\n"
     "\n"
     "Commands:\n";
 

@@ -136,7 +136,7 @@ int RunZip(std::span<const std::string> args, std::istream& in, std::ostream& ou
 
 void WriteZipCommandList(std::ostream& out) {
   for (const ZipCommand& command : Commands()) {
-    out << "  zip " << std::left << std::setw(12) << command.help->name << command.help->summary
+    out << "  zip " << std::left << std::setw(14) << command.help->name << command.help->summary
         << '\n';
   }
 }

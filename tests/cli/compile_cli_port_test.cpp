@@ -11,7 +11,7 @@ namespace quorvex {
 namespace {
 
 TEST(CliCompilePortTest, InterruptIsPassedOnOnceAtThePump) {
-  CliCompilePort port(/*overwrite=*/false, /*terminal=*/nullptr);
+  CliCompilePort port(/*overwrite=*/false, /*progress=*/nullptr, ProgressStyle::kNone);
   int aborts = 0;
   port.OnInterrupt = [&aborts] { ++aborts; };
   const InterruptWatch watch;
@@ -24,14 +24,14 @@ TEST(CliCompilePortTest, InterruptIsPassedOnOnceAtThePump) {
 }
 
 TEST(CliCompilePortTest, QuestionsFailWithTheirTextOnOneLine) {
-  CliCompilePort port(/*overwrite=*/false, /*terminal=*/nullptr);
+  CliCompilePort port(/*overwrite=*/false, /*progress=*/nullptr, ProgressStyle::kNone);
   try {
     port.AskOverwrite("out.exe\r\nalready exists, Overwrite ?");
     FAIL() << "the overwrite question did not fail";
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "out.exe already exists, Overwrite ? (--overwrite replaces it)");
   }
-  CliCompilePort allowed(/*overwrite=*/true, /*terminal=*/nullptr);
+  CliCompilePort allowed(/*overwrite=*/true, /*progress=*/nullptr, ProgressStyle::kNone);
   EXPECT_TRUE(allowed.AskOverwrite("out.exe already exists"));
 }
 

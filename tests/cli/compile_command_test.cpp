@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "archive/signatures.h"
+#include "cli/progress_format.h"
 #include "platform/file_system.h"
 #include "tests/cli/project_fixture.h"
 
@@ -76,7 +77,7 @@ TEST_F(CompileCommandTest, InstallationPackageIsNamedInTheLine) {
               kExitOk);
     const Result run = Run({"compile", project});
     ASSERT_EQ(run.status, kExitOk) << c.what << ": " << run.err;
-    EXPECT_TRUE(run.out.ends_with(c.named)) << c.what << ": " << run.out;
+    EXPECT_NE(run.out.find(c.named), std::string::npos) << c.what << ": " << run.out;
     EXPECT_TRUE(std::filesystem::exists(PathOf("out/a-setup"))) << c.what;
   }
 }
@@ -88,7 +89,7 @@ TEST_F(CompileCommandTest, CompilesEachProjectInOrderAndRecordsTheDate) {
   ASSERT_EQ(run.status, kExitOk) << run.err;
   EXPECT_EQ(run.err, "") << "no progress when standard error is no terminal";
 
-  const std::regex line(R"((.*): (.*) \((\d+) entries, (\d+) bytes, \d+\.\d s\))");
+  const std::regex line(R"((.*): (.*) \((\d+) entries, (\d+(\.\d)? k?B), \d+\.\d s\))");
   std::istringstream lines(run.out);
   for (const auto& [project, output] :
        {std::pair{first, PathOf("out/a")}, std::pair{second, PathOf("out/b")}}) {
@@ -99,7 +100,12 @@ TEST_F(CompileCommandTest, CompilesEachProjectInOrderAndRecordsTheDate) {
     EXPECT_EQ(match[1], project);
     EXPECT_EQ(match[2], output);
     EXPECT_EQ(match[3], "5");
-    EXPECT_EQ(std::stoll(match[4]), StatPath(output)->size);
+    const std::string size = FormatSize(StatPath(output)->size);
+    EXPECT_EQ(match[4], size);
+    // The next step: how to open the program.
+    ASSERT_TRUE(std::getline(lines, text));
+    const std::string name = std::filesystem::path(output).filename().string();
+    EXPECT_EQ(text, "Compiled " + name + " (" + size + "). Run " + output + " to open it.");
     std::vector<std::string> entries = EntryNames(output);
     ASSERT_EQ(entries.size(), 5u);
     std::sort(entries.begin() + 3, entries.end());  // the tree comes in listing order
@@ -154,15 +160,18 @@ TEST_F(CompileCommandTest, SeparateDataFileIsNamedInTheLineAndReplacedOnlyWhenAl
   const Result run = Run({"compile", project});
   ASSERT_EQ(run.status, kExitOk) << run.err;
   const std::regex line(
-      R"((.*): (.*) and (.*) \((\d+) entries, (\d+) bytes, (\d+) bytes of data, \d+\.\d s\)\n)");
+      R"((.*): (.*) and (.*) \((\d+) entries, (.*), (.*) of data, \d+\.\d s\)\n(.*)\n)");
   std::smatch match;
   ASSERT_TRUE(std::regex_match(run.out, match, line)) << run.out;
   EXPECT_EQ(match[1], project);
   EXPECT_EQ(match[2], program);
   EXPECT_EQ(match[3], data);
   EXPECT_EQ(match[4], "5");
-  EXPECT_EQ(std::stoll(match[5]), StatPath(program)->size);
-  EXPECT_EQ(std::stoll(match[6]), StatPath(data)->size);
+  EXPECT_EQ(match[5], FormatSize(StatPath(program)->size));
+  EXPECT_EQ(match[6], FormatSize(StatPath(data)->size));
+  EXPECT_EQ(match[7], "Compiled site.exe (" +
+                          FormatSize(StatPath(program)->size + StatPath(data)->size) + "). Run " +
+                          program + " to open it.");
   EXPECT_EQ(testing::ReadFileBytes(program), testing::ReadFileBytes("/bin/true"));
   EXPECT_EQ(EntryNames(data).front(), "WebPrefs");
 
@@ -263,13 +272,61 @@ TEST_F(CompileCommandTest, FilesThatCannotBeAddedAreWarnedOfAndCountedOrFailStri
                           "quorvexc: warning: " + Site() +
                               "/up: a link that leads out of the web directory; not followed",
                       }));
-  EXPECT_NE(run.out.find(" bytes, 2 passed over, "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("B, 2 passed over, "), std::string::npos) << run.out;
 
   const Result strict = Run({"compile", project, "--strict", "--overwrite"});
   EXPECT_EQ(strict.status, kExitFailure);
   EXPECT_NE(strict.err.find("cannot be added"), std::string::npos) << strict.err;
   EXPECT_NE(strict.err.find("(and 1 more)"), std::string::npos) << strict.err;
   EXPECT_TRUE(WorkDirsGone());
+}
+
+TEST_F(CompileCommandTest, ProgramInTheCurrentDirectoryIsRunFromThere) {
+  const std::string project = MakeCompileProject("tide.qvx", PathOf("tide"));
+  const testing::CurrentDirectoryOverride here(dir_.Path());
+  const Result run = Run({"compile", "tide.qvx"});
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_TRUE(run.out.ends_with("\nCompiled tide (" + FormatSize(StatPath(PathOf("tide"))->size) +
+                                "). Run ./tide to open it.\n"))
+      << run.out;
+}
+
+// A project saved with a start page that is gone or outside its site (by an
+// older version, or by hand) would compile into a program that opens on a
+// page it cannot find.
+TEST_F(CompileCommandTest, StartPageMissingOrOutsideTheSiteFailsBeforeAnythingIsWritten) {
+  WriteFile("outside.htm", "<p>Not of the site</p>");
+  std::filesystem::create_symlink("../outside.htm", Site() + "/link.htm");
+  const std::string outside = RealPath(PathOf("outside.htm")).value();
+  const struct {
+    std::string start_page;
+    std::string problem;
+  } cases[] = {
+      {Site() + "/gone.htm", "The start page " + Site() + "/gone.htm does not exist"},
+      {PathOf("outside.htm"), "The start page " + PathOf("outside.htm") +
+                                  (outside == PathOf("outside.htm") ? "" : " (" + outside + ")") +
+                                  " is not inside the web directory " + Site()},
+      {Site() + "/link.htm", "The start page " + Site() + "/link.htm (" + outside +
+                                 ") is not inside the web directory " + Site()},
+  };
+  for (const auto& c : cases) {
+    const std::string project = PathOf("p.qvx");
+    std::filesystem::remove(project);
+    MakeProject(project, [&](ProjectModel& model) {
+      model.Fields = {.web_dir = Site(),
+                      .start_page = c.start_page,
+                      .title = "Site",
+                      .output_file = PathOf("out/p")};
+    });
+    const std::string before = ReadFile("p.qvx");
+    const Result run = Run({"compile", project});
+    EXPECT_EQ(run.status, kExitFailure) << c.start_page;
+    EXPECT_EQ(run.err, "quorvexc: " + project + ": " + c.problem + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(std::filesystem::exists(PathOf("out/p"))) << c.start_page;
+    EXPECT_EQ(ReadFile("p.qvx"), before) << "no date is recorded";
+    EXPECT_TRUE(WorkDirsGone());
+  }
 }
 
 TEST_F(CompileCommandTest, UsageErrorsExitWithTwo) {
@@ -298,7 +355,7 @@ TEST_F(CompileCommandTest, HelpDescribesTheCommand) {
       "Usage: quorvexc compile PROJECT.qvx... [--output PATH] [--overwrite] [--quiet] "
       "[--strict]\n"))
       << help.out;
-  EXPECT_NE(Run({"--help"}).out.find("\n  compile         compile projects into programs\n"),
+  EXPECT_NE(Run({"--help"}).out.find("\n  compile           compile projects into programs\n"),
             std::string::npos);
 }
 

@@ -20,11 +20,12 @@ using testing::WriteFileBytes;
 // --- new ------------------------------------------------------------------------------
 
 TEST_F(ProjectCliTest, NewWithoutDefaultsFileHasTheNineFlagsAndTheGivenFields) {
+  WriteFile("site/index.htm", "<p>Home</p>");
   const testing::CurrentDirectoryOverride here(dir_.Path());
   const Result run = Run({"new", "p.qvx", "--web-dir", "site", "--start-page",
                           "site/sub/../index.htm", "--title", "My Site", "--output=/opt/out"});
   ASSERT_EQ(run.status, kExitOk) << run.err;
-  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.out, "Created p.qvx. Next: quorvexc compile p.qvx\n");
   EXPECT_EQ(run.err, "");
 
   EXPECT_EQ(StatPath(Project())->mode, 0600u) << "the file holds passwords";
@@ -202,7 +203,8 @@ TEST_F(ProjectCliTest, CommandsOnAnythingButAProjectFailAndCreateNothing) {
                                                           {"set", "Days=1"},
                                                           {"protect", "site/a.htm"},
                                                           {"unprotect", "site/a.htm"},
-                                                          {"site-password"}};
+                                                          {"site-password"},
+                                                          {"install-password"}};
   for (const std::vector<std::string>& command : commands) {
     for (const char* name : {"missing.qvx", "dir.qvx", "page.qvx"}) {
       SCOPED_TRACE(command.front() + " " + name);

@@ -1,4 +1,5 @@
 // quorvexc set, site-password, protect and unprotect.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,13 @@ std::vector<std::string> LinesOf(const LineList& list) { return {list.begin(), l
 
 TEST_F(ProjectCliTest, SetChangesFieldsAndSettingsInOrder) {
   MakeSiteProject();
+  WriteFile("site/index.htm", "<p>Home</p>");
+  std::filesystem::create_directories(dir_ / "other/sub");
+  WriteFile("other/home.htm", "<p>Home</p>");
   const CurrentDirectoryOverride here(dir_.Path());
-  const Result run =
-      Run({"set", Project(), "title=New Title", "webdir=other", "AllowFind=", "allowprint=0",
-           "StartPage=other/sub/../home.htm", "webexfile=", "Days=5", "NewKey=a=b", "Days=6"});
+  const Result run = Run({"set", Project(), "title=New Title", "webdir=other",
+                          "AllowFind=", "allowprint=0", "StartPage=other/sub/../home.htm",
+                          "webexfile=", "Days=5", "--force", "NewKey=a=b", "Days=6"});
   ASSERT_EQ(run.status, kExitOk) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
@@ -64,7 +68,7 @@ TEST_F(ProjectCliTest, SetRefusesPasswordsAndMalformedWordsAndChangesNothing) {
       {{"Days=1", "webPASSWORD="},
        "webPASSWORD is a password: set it with 'quorvexc site-password'"},
       {{std::string("InstPasswordStr=") + kNewPassword},
-       "InstPasswordStr is a password, which is never taken from the command line"},
+       "InstPasswordStr is a password: set it with 'quorvexc install-password'"},
       {{"Days=1", "Days"}, "'Days' is not KEY=VALUE"},
       {{"=1"}, "missing KEY in '=1'"},
       {{"Title=two\nlines"}, "the value of Title is not one line"},
@@ -258,12 +262,8 @@ TEST_F(ProjectCliTest, ProtectReadsOneLineOfPasswordFromAFileOrStandardInput) {
       {"input", {}, std::string(kNewPassword) + "\n" + kPagePassword + "\n", ""},
       {"input with CR LF", {}, std::string(kNewPassword) + "\r\n", ""},
       {"file", {"--password-file", good_file}, "ignored\n", ""},
-      {"no input", {}, "", "Both the page and the password need to be supplied"},
-      {"empty line",
-       {},
-       "\n" + std::string(kNewPassword),
-       "Both the page and the password need "
-       "to be supplied"},
+      {"no input", {}, "", "No password given for '" + page + "'"},
+      {"empty line", {}, "\n" + std::string(kNewPassword), "No password given for '" + page + "'"},
       {"empty file",
        {"--password-file", empty_file},
        "",

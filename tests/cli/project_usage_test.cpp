@@ -19,11 +19,13 @@ TEST_F(ProjectCliTest, HelpOfEachProjectCommandSucceeds) {
   const Case cases[] = {
       {{"new", "--help"}, "Usage: quorvexc new PROJECT.qvx [--web-dir DIR] [--start-page FILE]"},
       {{"show", "-h"}, "Usage: quorvexc show PROJECT.qvx [--json]\n"},
-      {{"set", "--help"}, "Usage: quorvexc set PROJECT.qvx KEY=VALUE...\n"},
+      {{"set", "--help"}, "Usage: quorvexc set PROJECT.qvx KEY=VALUE... [--force]\n"},
       {{"protect", "--help"}, "Usage: quorvexc protect PROJECT.qvx PAGE [--password-file FILE]\n"},
       {{"unprotect", "--help"}, "Usage: quorvexc unprotect PROJECT.qvx PAGE\n"},
       {{"site-password", "--help"},
        "Usage: quorvexc site-password PROJECT.qvx [--off] [--password-file FILE]\n"},
+      {{"install-password", "--help"},
+       "Usage: quorvexc install-password PROJECT.qvx [--clear] [--password-file FILE]\n"},
       // Help wins over what else is missing or wrong.
       {{"set", "p.qvx", "--help"}, "Usage: quorvexc set"},
       {{"protect", "a", "b", "c", "--help"}, "Usage: quorvexc protect"},
@@ -40,7 +42,8 @@ TEST_F(ProjectCliTest, HelpOfEachProjectCommandSucceeds) {
 
 TEST_F(ProjectCliTest, HelpListsTheProjectCommands) {
   const std::string help = Run({"--help"}).out;
-  for (const char* command : {"new", "show", "set", "protect", "unprotect", "site-password"}) {
+  for (const char* command :
+       {"new", "show", "set", "protect", "unprotect", "site-password", "install-password"}) {
     EXPECT_NE(help.find(std::string("\n  ") + command + " "), std::string::npos) << command;
   }
 }

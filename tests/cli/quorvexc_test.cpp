@@ -23,6 +23,16 @@ TEST(QuorvexcTest, VersionAndHelpSucceedOnStandardOutput) {
   EXPECT_TRUE(help.err.empty());
 }
 
+// The command-line program has no window: its help must not send the user
+// looking for one.
+TEST(QuorvexcTest, HelpTextsSpeakOfNoWindow) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"new", "--help"}, {"set", "--help"}, {"compile", "--help"}}) {
+    const Result help = Quorvexc(args);
+    EXPECT_EQ(help.out.find("window"), std::string::npos) << args.front() << ":\n" << help.out;
+  }
+}
+
 TEST(QuorvexcTest, HelpListsTheZipCommands) {
   const std::string help = Quorvexc({"--help"}).out;
   for (const char* command : {"list", "test", "cat", "extract", "add-stream", "remove"}) {
