@@ -50,6 +50,8 @@ const std::vector<ProjectCommand>& Commands() {
        {"PROJECT.qvx"},
        false,
        RunProjectInstallPassword},
+      // The icon file is left out with --clear.
+      {&kIconHelp, {{"clear", false}}, {"PROJECT.qvx"}, true, RunProjectIcon},
   };
   return commands;
 }

@@ -160,6 +160,19 @@ const ProjectCommandHelp kInstallPasswordHelp = {
     .reads_password = true,
 };
 
+const ProjectCommandHelp kIconHelp = {
+    .name = "icon",
+    .synopsis = "PROJECT.qvx (ICON.ico | --clear)",
+    .summary = "set or remove the icon of the compiled program",
+    .description =
+        "Takes the icon file ICON.ico (up to 1 MB) as the icon of the compiled\n"
+        "program's window and of the launcher its installation package makes, sets\n"
+        "CustomIcon to 1, and saves the project. A file that is not an icon file,\n"
+        "or whose pictures lie outside it, is refused. To make an icon of a PNG\n"
+        "picture, use Fetch Icon in the desktop program.\n",
+    .options = "  --clear               remove the project's icon: the default one shows\n",
+};
+
 void WriteProjectCommandHelp(const ProjectCommandHelp& command, std::ostream& out) {
   out << "Usage: quorvexc " << command.name << ' ' << command.synopsis << "\n\n"
       << command.description << "\nOptions:\n"

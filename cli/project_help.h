@@ -24,6 +24,7 @@ extern const ProjectCommandHelp kProtectHelp;
 extern const ProjectCommandHelp kUnprotectHelp;
 extern const ProjectCommandHelp kSitePasswordHelp;
 extern const ProjectCommandHelp kInstallPasswordHelp;
+extern const ProjectCommandHelp kIconHelp;
 
 // "quorvexc COMMAND --help".
 void WriteProjectCommandHelp(const ProjectCommandHelp& command, std::ostream& out);

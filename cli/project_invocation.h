@@ -57,5 +57,6 @@ void RunProjectProtect(const ProjectInvocation& call);
 void RunProjectUnprotect(const ProjectInvocation& call);
 void RunProjectSitePassword(const ProjectInvocation& call);
 void RunProjectInstallPassword(const ProjectInvocation& call);
+void RunProjectIcon(const ProjectInvocation& call);
 
 }  // namespace quorvex
