@@ -52,14 +52,17 @@ std::optional<std::string> FindOnPath(std::string_view name) {
   return std::nullopt;
 }
 
-// A descriptor of `log_file` for a started program's output, truncated; -1
-// for none (the viewer's own output). A file that cannot be opened gives
-// /dev/null: the browser's messages are not the user's.
+// A descriptor of `log_file` for a started program's output, truncated (the
+// browser's, once a run) or appended to; -1 for none (the viewer's own
+// output). A file that cannot be opened gives /dev/null: the browser's
+// messages are not the user's.
 class OutputFile {
  public:
-  explicit OutputFile(const std::string& log_file) {
+  enum class Start { kEmpty, kAtTheEnd };
+  OutputFile(const std::string& log_file, Start start) {
     if (log_file.empty()) return;
-    fd_ = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int mode = start == Start::kEmpty ? O_TRUNC : O_APPEND;
+    fd_ = ::open(log_file.c_str(), O_WRONLY | O_CREAT | mode | O_CLOEXEC, 0600);
     if (fd_ < 0) fd_ = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   }
   OutputFile(const OutputFile&) = delete;
@@ -131,7 +134,7 @@ bool MakeDirectories(const std::string& directory) {
 }  // namespace
 
 bool OpenBrowserWindow(const BrowserWindow& window, const ProgramEnded& ended) {
-  const OutputFile output(window.log_file);
+  const OutputFile output(window.log_file, OutputFile::Start::kEmpty);
   for (const char* name : kAppBrowsers) {
     const std::optional<std::string> browser = FindOnPath(name);
     if (!browser) continue;
@@ -158,7 +161,7 @@ bool OpenBrowserWindow(const std::string& url, bool maximized) {
 
 bool RunFromPath(const std::string& name, const std::vector<std::string>& arguments) {
   const std::optional<std::string> program = FindOnPath(name);
-  return program && Spawn(*program, arguments, OutputFile(""), nullptr);
+  return program && Spawn(*program, arguments, OutputFile("", OutputFile::Start::kEmpty), nullptr);
 }
 
 bool ShowMessageWindow(const std::string& title, const std::string& text,
@@ -169,7 +172,8 @@ bool ShowMessageWindow(const std::string& title, const std::string& text,
       {"kdialog", {"--title", title, "--msgbox", text}},
       {"xmessage", {"-center", "-title", title, text}},
   };
-  const OutputFile output(log_file);
+  // After what the browser said, which tells why it opened no window.
+  const OutputFile output(log_file, OutputFile::Start::kAtTheEnd);
   for (const auto& [name, arguments] : tools) {
     const std::optional<std::string> tool = FindOnPath(name);
     if (tool && Spawn(*tool, arguments, output, nullptr)) return true;

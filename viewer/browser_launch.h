@@ -44,8 +44,8 @@ bool OpenBrowserWindow(const std::string& url, bool maximized);
 bool RunFromPath(const std::string& name, const std::vector<std::string>& arguments);
 
 // Shows `text` under `title` in a small window of the desktop with the first
-// of zenity, kdialog and xmessage on the PATH, its output to `log_file` (as
-// in BrowserWindow). False when there is no desktop ($DISPLAY and
+// of zenity, kdialog and xmessage on the PATH, its output added to
+// `log_file` ("" leaves it the viewer's). False when there is no desktop ($DISPLAY and
 // $WAYLAND_DISPLAY unset or empty) or none of these programs.
 bool ShowMessageWindow(const std::string& title, const std::string& text,
                        const std::string& log_file);
