@@ -61,6 +61,8 @@ SettingsList WebPrefs(const ProjectFields& fields, const SettingsList& prefs, in
     settings.SetValue(kDays, days.empty() ? std::string(kDefaultDays)
                              : value      ? std::to_string(*value)
                                           : days);
+    // Whom to ask for a new copy, shown on the expired page.
+    settings.SetValue(kExpiryContact, prefs.Value(kExpiryContact));
   }
   return settings;
 }

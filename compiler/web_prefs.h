@@ -32,8 +32,9 @@ int32_t NewSiteId();
 // The viewer's settings for the project page's `fields` and the project's
 // `prefs`, keys in this order: ID, Title, StartPage (relative to the web
 // directory when it lies in it, "\" separators), the nine Allow.../Maximize
-// flags as the project has them, and Days (only with TimeOut "1"; "30" when
-// the project has none). A key whose value is empty has no line.
+// flags as the project has them, and Days and ExpiryContact (only with
+// TimeOut "1"; Days "30" when the project has none). A key whose value is
+// empty has no line.
 SettingsList WebPrefs(const ProjectFields& fields, const SettingsList& prefs, int32_t site_id);
 
 }  // namespace quorvex

@@ -5,15 +5,20 @@
 namespace quorvex::viewer {
 namespace {
 
-int PortOf(const std::string& text) {
-  int port = 0;
+// The number `text` spells for `option`, `least` to `most`.
+int NumberOf(const std::string& option, const std::string& text, int least, int most) {
+  int number = 0;
   const char* end = text.data() + text.size();
-  const auto [last, error] = std::from_chars(text.data(), end, port);
-  if (text.empty() || error != std::errc() || last != end || port < 1 || port > 65535) {
-    throw UsageError("--port takes a number from 1 to 65535, not '" + text + "'");
+  const auto [last, error] = std::from_chars(text.data(), end, number);
+  if (text.empty() || error != std::errc() || last != end || number < least || number > most) {
+    throw UsageError(option + " takes a number from " + std::to_string(least) + " to " +
+                     std::to_string(most) + ", not '" + text + "'");
   }
-  return port;
+  return number;
 }
+
+constexpr int kMostPort = 65535;
+constexpr int kMostWindowWait = 3600;
 
 }  // namespace
 
@@ -27,11 +32,18 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
       options.version = true;
     } else if (argument == "--no-browser") {
       options.no_browser = true;
-    } else if (argument == "--port") {
-      if (i + 1 == arguments.size()) throw UsageError("--port needs a number");
-      options.port = PortOf(arguments[++i]);
+    } else if (argument == "--port" || argument == "--window-wait") {
+      if (i + 1 == arguments.size()) throw UsageError(argument + " needs a number");
+      const std::string& value = arguments[++i];
+      if (argument == "--port") {
+        options.port = NumberOf(argument, value, 1, kMostPort);
+      } else {
+        options.window_wait = NumberOf(argument, value, 1, kMostWindowWait);
+      }
     } else if (argument.starts_with("--port=")) {
-      options.port = PortOf(argument.substr(7));
+      options.port = NumberOf("--port", argument.substr(7), 1, kMostPort);
+    } else if (argument.starts_with("--window-wait=")) {
+      options.window_wait = NumberOf("--window-wait", argument.substr(14), 1, kMostWindowWait);
     } else {
       throw UsageError("unknown argument '" + argument + "'");
     }
@@ -40,20 +52,25 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
 }
 
 std::string HelpText() {
-  return "Usage: quorvex-viewer [--no-browser] [--port N]\n"
+  return "Usage: quorvex-viewer [--no-browser] [--port N] [--window-wait SECONDS]\n"
          "\n"
          "Shows the web site stored in this program in a browser window. A program\n"
          "compiled with a separate data file holds no site: it shows the one in its\n"
          "data file, its own path with .dat appended (site.dat beside site). The site\n"
          "is served to this computer only, at 127.0.0.1, and only to the window\n"
          "the program opens. The program ends by itself a little while after the\n"
-         "last window of the site has been closed.\n"
+         "last window of the site has been closed. When no browser window can be\n"
+         "opened, it says so with the site's address, to open by hand, and serves\n"
+         "until interrupted.\n"
          "\n"
          "Options:\n"
          "  --no-browser  open no browser: print the site's address on one line and\n"
          "                serve it until interrupted (Ctrl+C or SIGTERM); the\n"
          "                address opens the site once, in one browser\n"
          "  --port N      serve on port N instead of a free port\n"
+         "  --window-wait SECONDS\n"
+         "                how long to wait for the browser window before telling\n"
+         "                how to open the site by hand (default 30)\n"
          "  --help        show this help and exit\n"
          "  --version     show the version and exit\n";
 }

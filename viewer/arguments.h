@@ -17,6 +17,9 @@ struct Options {
   bool version = false;
   bool no_browser = false;  // serve and print the start URL; open no browser
   int port = 0;             // 0: a free port
+  // Seconds to wait for the browser window to report before telling the user
+  // how to open the site by hand.
+  int window_wait = 30;
 };
 
 // Reads the arguments after the program name. Throws UsageError.

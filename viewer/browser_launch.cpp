@@ -3,12 +3,19 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include "viewer/expiry_store.h"
 
 extern char** environ;
 
@@ -20,6 +27,11 @@ constexpr const char* kAppBrowsers[] = {
     "chromium",      "chromium-browser", "google-chrome", "google-chrome-stable",
     "brave-browser", "microsoft-edge",   "vivaldi",
 };
+
+// Password saving off: the site's passwords are typed into the viewer's own
+// page and are not to be kept by the browser.
+constexpr std::string_view kProfilePreferences =
+    "{\"credentials_enable_service\": false, \"profile\": {\"password_manager_enabled\": false}}\n";
 
 // The first executable file `name` in a directory of $PATH.
 std::optional<std::string> FindOnPath(std::string_view name) {
@@ -40,9 +52,35 @@ std::optional<std::string> FindOnPath(std::string_view name) {
   return std::nullopt;
 }
 
+// A descriptor of `log_file` for a started program's output, truncated (the
+// browser's, once a run) or appended to; -1 for none (the viewer's own
+// output). A file that cannot be opened gives /dev/null: the browser's
+// messages are not the user's.
+class OutputFile {
+ public:
+  enum class Start { kEmpty, kAtTheEnd };
+  OutputFile(const std::string& log_file, Start start) {
+    if (log_file.empty()) return;
+    const int mode = start == Start::kEmpty ? O_TRUNC : O_APPEND;
+    fd_ = ::open(log_file.c_str(), O_WRONLY | O_CREAT | mode | O_CLOEXEC, 0600);
+    if (fd_ < 0) fd_ = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
 // Starts `program` with `arguments`, detached from the viewer's terminal input
-// and holding no descriptor but standard output and error.
-bool Spawn(const std::string& program, std::vector<std::string> arguments) {
+// and holding no descriptor but standard output and error (`output` when it
+// is one), and waits for it on a thread of its own.
+bool Spawn(const std::string& program, std::vector<std::string> arguments, const OutputFile& output,
+           const ProgramEnded& ended) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -50,6 +88,10 @@ bool Spawn(const std::string& program, std::vector<std::string> arguments) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (output.Fd() >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, output.Fd(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output.Fd(), STDERR_FILENO);
+  }
   // The viewer's own descriptors are all close-on-exec; this also covers any
   // a library opened without it, so the browser holds none of the viewer's
   // sockets or files once the viewer is gone.
@@ -57,25 +99,127 @@ bool Spawn(const std::string& program, std::vector<std::string> arguments) {
   pid_t child = 0;
   const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  return error == 0;
+  if (error != 0) return false;
+  // Reaps the child, which may well outlive the viewer (a browser that goes
+  // on with other windows): the thread is left to the end of the process.
+  std::thread([child, ended] {
+    int status = 0;
+    pid_t waited;
+    while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (waited == child && ended) ended(status);
+  }).detach();
+  return true;
+}
+
+bool HasDesktop() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+// Makes `directory` and its missing parents with mode 0700.
+bool MakeDirectories(const std::string& directory) {
+  for (size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
+    const std::string part = directory.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  struct stat status {};
+  return ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 }  // namespace
 
-bool OpenBrowserWindow(const std::string& url, bool maximized) {
+bool OpenBrowserWindow(const BrowserWindow& window, const ProgramEnded& ended) {
+  const OutputFile output(window.log_file, OutputFile::Start::kEmpty);
   for (const char* name : kAppBrowsers) {
     const std::optional<std::string> browser = FindOnPath(name);
     if (!browser) continue;
-    std::vector<std::string> arguments = {"--app=" + url};
-    if (maximized) arguments.push_back("--start-maximized");
-    if (Spawn(*browser, arguments)) return true;
+    std::vector<std::string> arguments = {"--app=" + window.url};
+    if (window.maximized) arguments.push_back("--start-maximized");
+    if (!window.profile_directory.empty()) {
+      arguments.push_back("--user-data-dir=" + window.profile_directory);
+    }
+    if (!window.window_class.empty()) arguments.push_back("--class=" + window.window_class);
+    arguments.push_back("--no-first-run");
+    arguments.push_back("--no-default-browser-check");
+    if (Spawn(*browser, arguments, output, ended)) return true;
   }
-  return RunFromPath("xdg-open", {url});
+  const std::optional<std::string> opener = FindOnPath("xdg-open");
+  return opener && Spawn(*opener, {window.url}, output, ended);
+}
+
+bool OpenBrowserWindow(const std::string& url, bool maximized) {
+  BrowserWindow window;
+  window.url = url;
+  window.maximized = maximized;
+  return OpenBrowserWindow(window);
 }
 
 bool RunFromPath(const std::string& name, const std::vector<std::string>& arguments) {
   const std::optional<std::string> program = FindOnPath(name);
-  return program && Spawn(*program, arguments);
+  return program && Spawn(*program, arguments, OutputFile("", OutputFile::Start::kEmpty), nullptr);
+}
+
+bool ShowMessageWindow(const std::string& title, const std::string& text,
+                       const std::string& log_file) {
+  if (!HasDesktop()) return false;
+  const std::vector<std::pair<const char*, std::vector<std::string>>> tools = {
+      {"zenity", {"--info", "--no-markup", "--title=" + title, "--text=" + text}},
+      {"kdialog", {"--title", title, "--msgbox", text}},
+      {"xmessage", {"-center", "-title", title, text}},
+  };
+  // After what the browser said, which tells why it opened no window.
+  const OutputFile output(log_file, OutputFile::Start::kAtTheEnd);
+  for (const auto& [name, arguments] : tools) {
+    const std::optional<std::string> tool = FindOnPath(name);
+    if (tool && Spawn(*tool, arguments, output, nullptr)) return true;
+  }
+  return false;
+}
+
+std::string WindowClassOf(std::string_view title) {
+  std::string name;
+  bool gap = false;
+  for (const char c : title) {
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!kept) {
+      gap = true;
+      continue;
+    }
+    if (gap && !name.empty()) name += '-';
+    gap = false;
+    name += c;
+  }
+  return name.empty() ? "quorvex-site" : name;
+}
+
+std::string ProfileNameOf(const std::string& id, const std::string& program) {
+  if (!id.empty()) return StateFileName(id);
+  // FNV-1a: the same path gives the same name in every run.
+  uint64_t hash = 14695981039346656037ull;
+  for (const char c : program) {
+    hash ^= static_cast<uint8_t>(c);
+    hash *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return std::string("path-") + hex;
+}
+
+bool PrepareBrowserProfile(const std::string& directory) {
+  if (!MakeDirectories(directory + "/Default")) return false;
+  const std::string preferences = directory + "/Default/Preferences";
+  const int fd = ::open(preferences.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return errno == EEXIST;  // the browser's own, kept as it is
+  const bool written = ::write(fd, kProfilePreferences.data(), kProfilePreferences.size()) ==
+                       static_cast<ssize_t>(kProfilePreferences.size());
+  ::close(fd);
+  if (!written) ::unlink(preferences.c_str());
+  return written;
 }
 
 }  // namespace quorvex::viewer

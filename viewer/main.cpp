@@ -1,13 +1,18 @@
 // quorvex-viewer: serves the site stored at the end of its own file, or in
 // the data file beside it, to a browser window on this computer.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,32 +90,80 @@ std::unique_ptr<SiteArchive> OpenSite(const std::string& program) {
   return nullptr;
 }
 
+// The browser window for the site: its own profile and window class, its
+// output in the state directory's browser.log.
+BrowserWindow WindowFor(const std::string& url, const Router& router, const std::string& program,
+                        const std::optional<std::string>& state_directory) {
+  const SiteSettings* settings = router.Settings();
+  BrowserWindow window;
+  window.url = url;
+  window.maximized = settings != nullptr && settings->Flag("Maximize");
+  // A locked site's title cannot be read yet: the program's name stands for it.
+  const std::string title = settings != nullptr ? settings->Value("Title") : "";
+  window.window_class =
+      WindowClassOf(title.empty() ? program.substr(program.rfind('/') + 1) : title);
+  window.log_file = "/dev/null";
+  if (state_directory) {
+    window.log_file = *state_directory + "/browser.log";
+    window.profile_directory =
+        *state_directory + "/profiles/" +
+        ProfileNameOf(settings != nullptr ? settings->Value("ID") : "", program);
+    PrepareBrowserProfile(window.profile_directory);
+  }
+  return window;
+}
+
+// Tells on one line, and in a small window where there is a desktop, that no
+// browser window came and where to open the site by hand.
+void TellNoWindow(const std::string& url, const BrowserWindow& window) {
+  std::cerr << kProgram << ": no browser window could be opened; open " << url << " in a browser"
+            << std::endl;
+  const std::string text =
+      "No browser window could be opened for this site.\n\nOpen this address in a browser:\n";
+  ShowMessageWindow(kProgram, text + url, window.log_file);
+}
+
 int Serve(const Options& options) {
-  const std::unique_ptr<SiteArchive> site = OpenSite(ProgramPath());
+  const std::string program = ProgramPath();
+  const std::unique_ptr<SiteArchive> site = OpenSite(program);
   if (!site) return 1;
 
   HttpServer server(options.port);
   std::unique_ptr<WindowWatch> windows;
-  if (!options.no_browser) windows = std::make_unique<WindowWatch>(WindowWatch::Clock::now());
+  if (!options.no_browser) windows = std::make_unique<WindowWatch>();
+  const std::optional<std::string> state_directory = StateDirectory();
   ExpiryFacts expiry{
-      StateDirectory(), [] { return static_cast<int64_t>(std::time(nullptr)); },
+      state_directory, [] { return static_cast<int64_t>(std::time(nullptr)); },
       [](const std::string& problem) { std::cerr << kProgram << ": " << problem << '\n'; }};
   Router router(*site, AccessGate(NewSecretToken(), server.Port()), windows.get(),
                 std::move(expiry));
 
   const std::string url = router.Gate().StartUrl();
+  std::function<bool()> tick;
   if (options.no_browser) {
     std::cout << url << std::endl;
   } else {
-    const bool maximized = router.Settings() != nullptr && router.Settings()->Flag("Maximize");
-    if (!OpenBrowserWindow(url, maximized)) {
-      std::cerr << kProgram << ": cannot start a browser; open " << url << " in one\n";
-    }
+    // Set when the browser could not be started, or ended with a failure
+    // before its window reported. A browser that hands its window to one
+    // already running ends at once with success: its window reports later.
+    auto failed = std::make_shared<std::atomic<bool>>(false);
+    const BrowserWindow window = WindowFor(url, router, program, state_directory);
+    const bool started = OpenBrowserWindow(window, [failed](int status) {
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) *failed = true;
+    });
+    if (!started) *failed = true;
+    const auto deadline = WindowWatch::Clock::now() + std::chrono::seconds(options.window_wait);
+    tick = [&windows, failed, deadline, url, window, told = false]() mutable {
+      const auto now = WindowWatch::Clock::now();
+      if (!told && !windows->SeenAny() && (*failed || now >= deadline)) {
+        told = true;
+        TellNoWindow(url, window);
+      }
+      return windows->AllGone(now);
+    };
   }
 
   const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
-  std::function<bool()> tick;
-  if (windows) tick = [&windows] { return windows->AllGone(WindowWatch::Clock::now()); };
   server.Run([&router](const Request& request) { return router.Handle(request); }, threads,
              std::move(tick));
   return 0;
@@ -120,7 +173,6 @@ int Serve(const Options& options) {
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGCHLD, SIG_IGN);  // browsers started for the site are not waited for
   try {
     const Options options = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {

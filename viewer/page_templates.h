@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 // The viewer's own pages. Every text taken from the site is HTML-escaped.
-// Each names the site's icon (/qv/icon) as its own.
+// Each names the site's icon (/qv/icon) as its own. The password, expired
+// and message pages follow the desktop's light or dark colour scheme and
+// load /qv/heartbeat.js, which keeps the viewer running while such a page is
+// a window of its own.
 namespace quorvex::viewer {
 
 // `text` with &, <, >, " and ' written as character references.
@@ -16,13 +20,44 @@ std::string ViewerDocument(std::string_view title, std::string_view style, std::
 
 enum class LockKind { kWholeSite, kPage };
 
-// The password form; with an `error` text, that in #qv-error as well.
-std::string PasswordPage(LockKind kind, std::string_view error = "");
+// What a password page asks for: the whole site, or one page of it.
+struct PasswordPrompt {
+  LockKind kind = LockKind::kWholeSite;
+  // The site's title; "" when unknown (the whole site is locked).
+  std::string site_title;
+  // The page's path in the site, "/" separators; "" for the whole site.
+  std::string page;
+};
 
-// What an expired site shows instead of itself (#qv-expired).
-std::string ExpiredPage(std::string_view title);
+// The password form; with an `error` text, that in #qv-error as well. The
+// field #qv-password is focused by /qv/password.js and offers no saved
+// passwords.
+std::string PasswordPage(const PasswordPrompt& prompt, std::string_view error = "");
 
-// A short page for an error status ("Not found", ...).
+// Why an expired site shows nothing: its title, the date it expired on (""
+// when unknown) and the author's `contact` line ("" for none).
+std::string ExpiredPage(std::string_view title, std::string_view expired_on,
+                        std::string_view contact);
+
+// `seconds` since the Unix epoch as a date in the local time zone, as the
+// pages write it: "3 December 2026".
+std::string LongDate(int64_t seconds);
+
+// The page for a name the site does not hold: names `page` (the path asked
+// for, "" when it was none of the site's) and links to the start page.
+std::string NotFoundPage(std::string_view page);
+
+// A short page for an error status ("Damaged page", ...).
 std::string MessagePage(std::string_view heading, std::string_view text);
+
+// The script that keeps the viewer running while a page of its own is a
+// window of its own, as the toolbar page's script does: a report to
+// /qv/heartbeat every 5 s with a window id, and /qv/closed when it goes.
+// Inside the toolbar's frame it sends nothing (the toolbar reports).
+std::string_view HeartbeatScript();
+
+// The script that focuses the password field once the page has loaded
+// (autofocus is not honoured inside a frame).
+std::string_view PasswordScript();
 
 }  // namespace quorvex::viewer

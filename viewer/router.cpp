@@ -6,6 +6,7 @@
 #include "archive/base64.h"
 #include "archive/site_keys.h"
 #include "media/avi_reader.h"
+#include "project/setting_keys.h"
 #include "viewer/animated_png.h"
 #include "viewer/byte_range.h"
 #include "viewer/content_types.h"
@@ -59,8 +60,10 @@ Reply Redirect(std::string location) {
   return reply;
 }
 
-Reply NotFound() {
-  return ViewerPage(404, MessagePage("Not found", "This site has no such page."));
+// `page`: the path asked for under /site/, as sent; "" for a name outside
+// the site.
+Reply NotFound(std::string_view page = "") {
+  return ViewerPage(404, NotFoundPage(PercentDecoded(page).value_or(std::string(page))));
 }
 
 Reply DamagedPage() {
@@ -72,17 +75,34 @@ Reply DamagedSite() {
 }
 
 // The password form again after an attempt that did not open the lock.
-Reply PasswordRefused(LockKind kind, const SiteLocks::Attempt& attempt) {
+Reply PasswordRefused(const PasswordPrompt& prompt, const SiteLocks::Attempt& attempt) {
   if (attempt.outcome == SiteLocks::Outcome::kTooSoon) {
     const std::string seconds = std::to_string(attempt.wait.count());
     Reply reply =
-        ViewerPage(429, PasswordPage(kind, "Too many wrong passwords. Please wait " + seconds +
-                                               (seconds == "1" ? " second" : " seconds") +
-                                               ", then try again."));
+        ViewerPage(429, PasswordPage(prompt, "Too many wrong passwords. Please wait " + seconds +
+                                                 (seconds == "1" ? " second" : " seconds") +
+                                                 ", then try again."));
     reply.AddHeader("Retry-After", seconds);
     return reply;
   }
-  return ViewerPage(200, PasswordPage(kind, "That password is not right. Please try again."));
+  return ViewerPage(200, PasswordPage(prompt, "That password is not right. Please try again."));
+}
+
+// The password page's prompt for a protected page of the open site.
+PasswordPrompt PagePrompt(const SiteSettings* settings, const SiteEntry& page) {
+  std::string name = page.stored_name;
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  return {LockKind::kPage, settings != nullptr ? settings->Value("Title") : "", std::move(name)};
+}
+
+// A script of the viewer's own pages; these work while the site is locked.
+Reply Script(std::string_view script) {
+  Reply reply = EmptyReply(200);
+  reply.AddHeader("Content-Type", "text/javascript; charset=utf-8");
+  reply.body = {script};
+  return reply;
 }
 
 // True when Accept-Encoding lists gzip (or "*") without q=0.
@@ -194,15 +214,21 @@ Reply Router::Admitted(const Request& request) {
 Reply Router::HandleAdmitted(const Request& request, std::string_view path) {
   const SiteSettings* settings = locks_.Settings();
   if (path == "/qv/icon") return Icon(settings);
-  if (settings == nullptr) return LockedSite(request);
-  if (Expired()) {
-    return ViewerPage(path == "/" ? 200 : 403, ExpiredPage(settings->Value("Title")));
-  }
-  if (path.starts_with(kSitePrefix)) return SiteFile(request, path.substr(kSitePrefix.size()));
+  // The password and expired pages keep their window reporting too.
   if (path == "/qv/heartbeat" || path == "/qv/closed") {
     if (request.method != "POST") return EmptyReply(405);
     return WindowReport(request, path == "/qv/closed");
   }
+  if (path == "/qv/heartbeat.js") return Script(HeartbeatScript());
+  if (path == "/qv/password.js") return Script(PasswordScript());
+  if (settings == nullptr) return LockedSite(request);
+  if (Expired()) {
+    const std::string expired_on =
+        first_run_ ? LongDate(*first_run_ + *days_ * 86400) : std::string();
+    return ViewerPage(path == "/" ? 200 : 403, ExpiredPage(settings->Value("Title"), expired_on,
+                                                           settings->Value(kExpiryContact)));
+  }
+  if (path.starts_with(kSitePrefix)) return SiteFile(request, path.substr(kSitePrefix.size()));
   if (path == "/qv/open") return OpenLink(request, *settings);
   if (request.method == "POST") return Redirect(request.target);
   if (path == "/") return ToolbarPage(*settings);
@@ -218,7 +244,8 @@ Reply Router::HandleAdmitted(const Request& request, std::string_view path) {
 
 Reply Router::LockedSite(const Request& request) {
   // The whole site is locked: nothing but the password page.
-  if (request.method != "POST") return ViewerPage(200, PasswordPage(LockKind::kWholeSite));
+  const PasswordPrompt prompt{LockKind::kWholeSite, "", ""};
+  if (request.method != "POST") return ViewerPage(200, PasswordPage(prompt));
   const std::optional<std::string> password = FormField(request.body, "password");
   const SiteLocks::Attempt attempt = locks_.UnlockSite(password.value_or(""));
   switch (attempt.outcome) {
@@ -231,13 +258,13 @@ Reply Router::LockedSite(const Request& request) {
     case SiteLocks::Outcome::kTooSoon:
       break;
   }
-  return PasswordRefused(LockKind::kWholeSite, attempt);
+  return PasswordRefused(prompt, attempt);
 }
 
 Reply Router::SiteFile(const Request& request, std::string_view path) {
   const std::optional<std::string> key = RequestKey(path);
   const SiteEntry* entry = key ? site_.Find(*key) : nullptr;
-  if (entry == nullptr) return NotFound();
+  if (entry == nullptr) return NotFound(path);
   if (entry->is_protected) return ProtectedPage(request, *entry);
   if (request.method == "POST") return Redirect(request.target);
   if (!entry->Encrypted()) return StoredFile(request, *entry, nullptr);
@@ -260,14 +287,14 @@ Reply Router::ProtectedPage(const Request& request, const SiteEntry& page) {
       case SiteLocks::Outcome::kTooSoon:
         break;
     }
-    Reply reply = PasswordRefused(LockKind::kPage, attempt);
+    Reply reply = PasswordRefused(PagePrompt(locks_.Settings(), page), attempt);
     reply.AddHeader("X-Frame-Options", "SAMEORIGIN");
     return reply;
   }
   if (std::shared_ptr<const EntryKey> key = locks_.KeyFor(page)) {
     return StoredFile(request, page, std::move(key));
   }
-  Reply reply = ViewerPage(200, PasswordPage(LockKind::kPage));
+  Reply reply = ViewerPage(200, PasswordPage(PagePrompt(locks_.Settings(), page)));
   reply.AddHeader("X-Frame-Options", "SAMEORIGIN");
   return reply;
 }

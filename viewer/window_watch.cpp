@@ -27,8 +27,12 @@ bool WindowWatch::AllGone(Clock::time_point now) {
       ++it;
     }
   }
-  if (!windows_.empty()) return false;
-  return now - last_change_ >= (seen_any_ ? kGrace : kFirstWindow);
+  return seen_any_ && windows_.empty() && now - last_change_ >= kGrace;
+}
+
+bool WindowWatch::SeenAny() {
+  const std::lock_guard lock(mutex_);
+  return seen_any_;
 }
 
 }  // namespace quorvex::viewer

@@ -73,6 +73,19 @@ TEST(WebPrefsTest, KeysComeInOrderAndEmptyValuesHaveNoLine) {
        site,
        {{kTimeOut, "yes"}, {kDays, "7"}},
        {"ID=42", "Title=T", "StartPage=a\\b.htm"}},
+      {"ExpiryContactGoesWithTimeOut",
+       site,
+       {{kTimeOut, "1"}, {kDays, "7"}, {kExpiryContact, "Ask Ann <ann@example.org> & co."}},
+       {"ID=42", "Title=T", "StartPage=a\\b.htm", "Days=7",
+        "ExpiryContact=Ask Ann <ann@example.org> & co."}},
+      {"ExpiryContactWithoutTimeOutIsLeftOut",
+       site,
+       {{kTimeOut, "0"}, {kDays, "7"}, {kExpiryContact, "Ask Ann"}},
+       {"ID=42", "Title=T", "StartPage=a\\b.htm"}},
+      {"EmptyExpiryContactHasNoLine",
+       site,
+       {{kTimeOut, "1"}, {kExpiryContact, ""}},
+       {"ID=42", "Title=T", "StartPage=a\\b.htm", "Days=30"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

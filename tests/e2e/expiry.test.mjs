@@ -27,9 +27,12 @@ const stateFile = (stateHome, id) => join(stateHome, 'quorvex-viewer', id);
 // Builds a site with `days` (absent when undefined), locked with
 // `sitePassword` when given, and, when `age` (seconds) is given, a state file
 // recording a first run that long ago; starts it.
-async function startAged(t, {days, age, sitePassword}) {
+async function startAged(t, {days, age, sitePassword, contact}) {
   const id = '424242';
-  const prefs = [...basePrefs({id}), ...(days === undefined ? [] : [`Days=${days}`])];
+  const prefs = [
+    ...basePrefs({id}), ...(days === undefined ? [] : [`Days=${days}`]),
+    ...(contact === undefined ? [] : [`ExpiryContact=${contact}`])
+  ];
   const exe = await buildSite(t, {prefs, sitePassword});
   const stateHome = await tempDir(t);
   let recorded;
@@ -111,4 +114,34 @@ describe('an expired site with a whole-site password', {timeout: 120_000}, () =>
     assert.ok(!(await allFramesHtml(page)).includes(markers.index), 'the start page is in the DOM');
     assert.equal(await readFile(file, 'utf8'), recorded);
   });
+});
+
+describe('the expired page', {timeout: 120_000}, () => {
+  const months = [
+    'January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
+    'October', 'November', 'December',
+  ];
+  // `seconds` since the epoch as the page writes a date, in local time.
+  const longDate = (seconds) => {
+    const date = new Date(seconds * 1000);
+    return `${date.getDate()} ${months[date.getMonth()]} ${date.getFullYear()}`;
+  };
+
+  const cases = [
+    {name: 'with a contact line', contact: 'Ask <Ann> at the harbour office & Co.'},
+    {name: 'without one', contact: undefined},
+  ];
+  for (const {name, contact} of cases) {
+    test(`${name}: says when the copy expired`, async (t) => {
+      const {viewer, recorded} = await startAged(t, {days: '3', age: 10 * kDay, contact});
+      const {page} = await openViewer(t, browser, viewer);
+      const frame = await frameWith(page, '#qv-expired');
+      const expiredOn = longDate(Number(recorded.trim()) + 3 * kDay);
+      assert.equal(
+          (await frame.locator('#qv-expired-on').innerText()).trim(),
+          `This copy expired on ${expiredOn}. It can no longer be viewed.`);
+      const shown = await frame.locator('#qv-contact').allInnerTexts();
+      assert.deepEqual(shown.map((text) => text.trim()), contact === undefined ? [] : [contact]);
+    });
+  }
 });

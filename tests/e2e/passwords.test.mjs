@@ -6,9 +6,9 @@ import {readFile} from 'node:fs/promises';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {allFramesHtml, cookieHeader, frameWith, launchBrowser, openViewer, siteFrame, submitPassword, submitPasswordPatiently, waitForRefusal, waitForSiteMarker} from './support/browser.mjs';
+import {allFramesHtml, cookieHeader, frameWith, launchBrowser, openViewer, settle, siteFrame, submitPassword, submitPasswordPatiently, waitForRefusal, waitForSiteMarker} from './support/browser.mjs';
 import {decodedBody, rawGet} from './support/http.mjs';
-import {buildSite, fixtureSite, markers, title} from './support/site.mjs';
+import {basePrefs, buildSite, fixtureSite, markers, title} from './support/site.mjs';
 import {startViewer} from './support/viewer.mjs';
 
 let browser;
@@ -211,5 +211,53 @@ describe('a whole-site password', {timeout: 180_000}, () => {
     await siteFrame(page).locator('body').evaluate(() => (location.href = '/site/secret.html'));
     await submitPassword(page, 'lamp oil');
     await waitForSiteMarker(page, markers.secret);
+  });
+});
+
+describe('the password page', {timeout: 180_000}, () => {
+  // The id of the element that has the focus in `frame`, once it is
+  // `expected` or the wait is over.
+  const focusIn = (frame, expected) =>
+      settle(() => frame.evaluate(() => document.activeElement?.id ?? ''), (id) => id === expected);
+
+  const cases = [
+    {name: 'a page opened by a link', startPage: 'index.html', link: 'a#to-private'},
+    {name: 'a start page that is protected', startPage: 'docs/private.html'},
+  ];
+  for (const {name, startPage, link} of cases) {
+    test(`${name}: names the site and the page and takes the typing inside the frame`, async (t) => {
+      const exe = await buildSite(
+          t, {prefs: basePrefs({startPage}), protect: {'docs/private.html': 'Reef#2'}});
+      const viewer = await startViewer(t, exe);
+      const {page} = await openViewer(t, browser, viewer);
+      if (link) {
+        await waitForSiteMarker(page, markers.index);
+        await siteFrame(page).locator(link).click();
+      }
+      const frame = await frameWith(page, 'form#qv-password-form');
+      assert.notEqual(frame, page.mainFrame(), 'the password page is not inside the frame');
+      assert.equal((await frame.locator('h1').innerText()).trim(), title);
+      assert.equal((await frame.locator('#qv-page-name').innerText()).trim(), 'docs/private.html');
+      assert.equal(await focusIn(frame, 'qv-password'), 'qv-password');
+      // Typed without a click, the password opens the page.
+      await page.keyboard.type('Reef#2');
+      await Promise.all([frame.waitForNavigation(), page.keyboard.press('Enter')]);
+      await waitForSiteMarker(page, markers.private);
+    });
+  }
+
+  test('of a locked site is a window that reports, its field focused', async (t) => {
+    const viewer = await startViewer(t, await buildSite(t, {sitePassword: 'tide'}));
+    const context = await browser.newContext();
+    t.after(() => context.close());
+    const page = await context.newPage();
+    const beat = page.waitForRequest(
+        (request) => request.method() === 'POST' && request.url().includes('/qv/heartbeat?w='));
+    await page.goto(viewer.url);
+    assert.equal((await beat).url().startsWith(`${viewer.origin}/qv/heartbeat?w=`), true);
+    assert.equal((await page.locator('h1').innerText()).trim(), 'Password');
+    assert.equal(await focusIn(page.mainFrame(), 'qv-password'), 'qv-password');
+    // Nothing offers to keep the password.
+    assert.equal(await page.locator('#qv-password').getAttribute('autocomplete'), 'off');
   });
 });

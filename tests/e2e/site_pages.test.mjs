@@ -6,7 +6,7 @@ import {readFile} from 'node:fs/promises';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {cookieHeader, launchBrowser, openViewer, siteFrame, waitForSiteMarker} from './support/browser.mjs';
+import {cookieHeader, frameWith, launchBrowser, openViewer, siteFrame, waitForSiteMarker} from './support/browser.mjs';
 import {decodedBody, rawGet} from './support/http.mjs';
 import {basePrefs, buildSite, fixtureSite, fixtureSiteWith, markers, title} from './support/site.mjs';
 import {startViewer} from './support/viewer.mjs';
@@ -166,6 +166,32 @@ describe('files as served', {timeout: 120_000}, () => {
       assert.ok(response.body.equals(expected), `${path}: the bytes differ`);
     }
   });
+
+  const notFoundCases = [
+    {name: 'in the site frame', inFrame: true},
+    {name: 'at the top of a window', inFrame: false},
+  ];
+  for (const {name, inFrame} of notFoundCases) {
+    test(`a missing page ${name} is named, and its link leads to the start page`, async (t) => {
+      const viewer = await startViewer(t, await buildSite(t));
+      const {page} = await openViewer(t, browser, viewer);
+      await waitForSiteMarker(page, markers.index);
+      if (inFrame) {
+        await siteFrame(page).locator('body').evaluate(
+            () => (location.href = '/site/trips/x%20y.html'));
+      } else {
+        await page.goto(`${viewer.origin}/site/trips/x%20y.html`);
+      }
+      const frame = await frameWith(page, '#qv-not-found');
+      assert.equal(frame === page.mainFrame(), !inFrame);
+      assert.match(
+          await frame.locator('#qv-not-found').innerText(),
+          /There is no page 'trips\/x y\.html' in this site\./);
+      await Promise.all([page.waitForNavigation(), frame.locator('a#qv-start').click()]);
+      assert.equal(page.url(), `${viewer.origin}/`);
+      await waitForSiteMarker(page, markers.index);
+    });
+  }
 
   test('a name the site does not hold is 404', async (t) => {
     const viewer = await startViewer(t, await buildSite(t));

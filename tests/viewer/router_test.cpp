@@ -17,6 +17,8 @@
 #include "viewer/default_icon.h"
 #include "viewer/entry_data.h"
 #include "viewer/name_lookup.h"
+#include "viewer/page_templates.h"
+#include "viewer/window_watch.h"
 
 namespace quorvex::viewer {
 namespace {
@@ -759,6 +761,119 @@ TEST_F(RouterTest, PagesUseTheSitesIconOrTheDefaultOne) {
   Request stranger = Get("/qv/icon");
   stranger.cookie.clear();
   EXPECT_EQ(Handle(stranger).status, 403);
+}
+
+TEST_F(RouterTest, OwnPagesNameTheSiteThePageAndTheWayOn) {
+  testing::TestSite site = Site();
+  Open(site);
+  // A page lock names the site (its title escaped) and the page.
+  const std::string locked = Handle(Get("/site/sub/Secret.html")).BodyText();
+  EXPECT_TRUE(Has(locked, "<h1>Test &lt;Site&gt;</h1>")) << locked;
+  EXPECT_TRUE(Has(locked, ">sub/Secret.html</span>")) << locked;
+  EXPECT_TRUE(Has(locked, "<script src=\"/qv/password.js\"></script>"));
+  EXPECT_TRUE(Has(locked, "autocomplete=\"off\""));
+  EXPECT_FALSE(Has(locked, "current-password"));
+  // So does the page again after a wrong password.
+  const std::string refused = Handle(Post("/site/sub/Secret.html", "password=nope")).BodyText();
+  EXPECT_TRUE(Has(refused, ">sub/Secret.html</span>")) << refused;
+  EXPECT_TRUE(Has(refused, "id=\"qv-error\""));
+
+  // A missing page is named as asked for, decoded and escaped, with the way
+  // to the start page; a name outside the site is not named.
+  struct Case {
+    const char* target;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"/site/trips/x.html",
+       "There is no page <span class=\"qv-page\">&#39;trips/x.html&#39;</span>"},
+      {"/site/trips/two%20words.html", "&#39;trips/two words.html&#39;"},
+      {"/site/%3Cb%3E.html", "&#39;&lt;b&gt;.html&#39;"},
+      {"/qv/nothing", "This site has no such page."},
+  };
+  for (const Case& c : cases) {
+    const Reply reply = Handle(Get(c.target));
+    EXPECT_EQ(reply.status, 404) << c.target;
+    EXPECT_TRUE(Has(reply.BodyText(), c.says)) << c.target << ": " << reply.BodyText();
+    EXPECT_TRUE(Has(reply.BodyText(), "<a id=\"qv-start\" href=\"/\" target=\"_top\">"))
+        << c.target;
+  }
+}
+
+TEST_F(RouterTest, ExpiredPageSaysWhenAndWhomToAsk) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  EXPECT_EQ(LongDate(1764720000), "3 December 2025");
+  EXPECT_EQ(LongDate(1767225599), "31 December 2025");
+  const int64_t first = kNow - 40 * kDay;
+  struct Case {
+    const char* what;
+    std::optional<std::string> contact;
+    std::optional<std::string> recorded;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"with a contact line", "Ask <Ann> & Bob for a new copy", std::to_string(first) + "\n",
+       "<p id=\"qv-contact\">Ask &lt;Ann&gt; &amp; Bob for a new copy</p>"},
+      {"without one", std::nullopt, std::to_string(first) + "\n",
+       "This copy expired on " + LongDate(first + 30 * kDay) + "."},
+      {"an unreadable record: no date", "Ask Ann", "yesterday\n",
+       "This copy has expired. It can no longer be viewed."},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir_ / "state");
+    std::filesystem::create_directories(dir_ / "state");
+    std::ofstream(StateFile("1234567")) << *c.recorded;
+    testing::TestSite site = Site();
+    site.webprefs.emplace_back("Days", "30");
+    if (c.contact) site.webprefs.emplace_back("ExpiryContact", *c.contact);
+    Open(site);
+    for (const char* target : {"/", "/site/index.html"}) {
+      const std::string page = Handle(Get(target)).BodyText();
+      EXPECT_TRUE(Has(page, c.says)) << c.what << ": " << page;
+      EXPECT_EQ(Has(page, "id=\"qv-contact\""), c.contact.has_value()) << c.what;
+      EXPECT_TRUE(Has(page, "<script src=\"/qv/heartbeat.js\"></script>")) << c.what;
+    }
+  }
+  ::unsetenv("TZ");
+  ::tzset();
+}
+
+TEST_F(RouterTest, WindowsReportWhileLockedOrExpired) {
+  testing::TestSite locked = Site("locked.run");
+  locked.site_password = kSitePassword;
+  std::filesystem::create_directories(dir_ / "state");
+  std::ofstream(StateFile("1234567")) << kNow - 100 * kDay << "\n";
+  testing::TestSite expired = Site("expired.run");
+  expired.webprefs.emplace_back("Days", "30");
+  for (const testing::TestSite& site : {locked, expired}) {
+    const std::string program = Build(site);
+    SiteArchive archive(program);
+    WindowWatch windows;
+    Router router(archive, AccessGate(kToken, kPort, [] { return kSessionSecret; }), &windows,
+                  ExpiryFacts{(dir_ / "state").string(), [] { return kNow; }, nullptr});
+    Request start = Get("/?token=" + kToken);
+    start.cookie.clear();
+    ASSERT_EQ(router.Handle(start).status, 303);
+    const std::string home = router.Handle(Get("/")).BodyText();
+    EXPECT_TRUE(Has(home, "qv-password-form") || Has(home, "qv-expired")) << program;
+    EXPECT_TRUE(Has(home, "<script src=\"/qv/heartbeat.js\"></script>")) << program;
+    for (const char* script : {"/qv/heartbeat.js", "/qv/password.js"}) {
+      const Reply reply = router.Handle(Get(script));
+      EXPECT_EQ(reply.status, 200) << program << script;
+      EXPECT_EQ(reply.Header("Content-Type"), "text/javascript; charset=utf-8") << script;
+    }
+    EXPECT_TRUE(Has(router.Handle(Get("/qv/heartbeat.js")).BodyText(), "/qv/heartbeat?w="));
+    EXPECT_FALSE(windows.SeenAny());
+    EXPECT_EQ(router.Handle(Post("/qv/heartbeat?w=0a1b", "")).status, 204) << program;
+    EXPECT_TRUE(windows.SeenAny()) << program;
+    EXPECT_EQ(router.Handle(Post("/qv/closed?w=0a1b", "")).status, 204) << program;
+    EXPECT_TRUE(windows.AllGone(WindowWatch::Clock::now() + WindowWatch::kGrace));
+    // Reports still need the session.
+    Request stranger = Post("/qv/heartbeat?w=0a1b", "");
+    stranger.cookie.clear();
+    EXPECT_EQ(router.Handle(stranger).status, 403);
+  }
 }
 
 }  // namespace

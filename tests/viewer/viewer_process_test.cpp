@@ -128,7 +128,10 @@ TEST_F(ViewerProcessTest, HelpVersionAndUsageErrors) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: quorvex-viewer", 0), 0u);
   EXPECT_NE(help.out.find("--no-browser"), std::string::npos);
-  for (const char* bad : {" --bogus", " --port", " --port 0", " --port 70000", " --port x"}) {
+  EXPECT_NE(help.out.find("--window-wait"), std::string::npos);
+  for (const char* bad :
+       {" --bogus", " --port", " --port 0", " --port 70000", " --port x", " --window-wait",
+        " --window-wait 0", " --window-wait=3601", " --window-wait soon"}) {
     const Outcome usage = Run(kViewer + bad);
     EXPECT_EQ(usage.status, 2) << bad;
     EXPECT_EQ(usage.out, "") << bad;

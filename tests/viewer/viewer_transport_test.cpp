@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -33,11 +34,13 @@ std::string ReadText(const std::filesystem::path& path) {
 }
 
 // The viewer started with fork and exec, so that its descriptor limit can be
-// set in the child and its /proc entry read. SIGTERM and a wait when it goes.
+// set in the child and its /proc entry read; its standard error goes to
+// `error_file` when one is given. SIGTERM and a wait when it goes.
 class Viewer {
  public:
   Viewer(const std::string& program, std::vector<std::string> arguments,
-         std::vector<std::string> environment, rlim_t descriptor_limit = 0) {
+         std::vector<std::string> environment, rlim_t descriptor_limit = 0,
+         const std::string& error_file = "") {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     std::vector<char*> argv = {const_cast<char*>(program.c_str())};
@@ -56,6 +59,11 @@ class Viewer {
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
       }
       ::dup2(out[1], STDOUT_FILENO);
+      if (!error_file.empty()) {
+        const int err = ::open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0) ::_exit(126);
+        ::dup2(err, STDERR_FILENO);
+      }
       ::execve(program.c_str(), argv.data(), envp.data());
       ::_exit(127);
     }
@@ -66,12 +74,29 @@ class Viewer {
   Viewer(const Viewer&) = delete;
   Viewer& operator=(const Viewer&) = delete;
   ~Viewer() {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
     std::fclose(out_);
   }
 
   pid_t Pid() const { return pid_; }
+
+  // The wait status once the viewer has ended by itself, waiting at most
+  // `guard`; none while it still runs.
+  std::optional<int> EndWithin(std::chrono::seconds guard) {
+    const auto limit = std::chrono::steady_clock::now() + guard;
+    do {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        return status;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < limit);
+    return std::nullopt;
+  }
 
   std::string ReadLine() {
     std::string line;
@@ -398,6 +423,147 @@ TEST_F(ViewerTransportTest, BrowserItStartsHoldsNoneOfItsDescriptors) {
   // The browser lives on; the viewer's port must not.
   EXPECT_TRUE(Refused(port));
   ::kill(std::stoi(browser_pid), SIGKILL);
+}
+
+// The file at `path` once it holds a whole line, waiting at most a minute
+// (a guard against hangs); what it holds then.
+std::string WhenItHoldsALine(const std::filesystem::path& path) {
+  for (int i = 0; i < 600; ++i) {
+    const std::string text = ReadText(path);
+    if (text.find('\n') != std::string::npos) return text;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return ReadText(path);
+}
+
+// A stand-in browser: writes its arguments, one a line, to `arguments`, says
+// something on standard output and error, and exits with `status`.
+std::string StubBrowser(const std::filesystem::path& arguments, int status) {
+  return "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + arguments.string() +
+         ".part'\nmv '" + arguments.string() + ".part' '" + arguments.string() +
+         "'\necho 'stub browser output'\necho 'stub browser complaint' >&2\nexit " +
+         std::to_string(status) + "\n";
+}
+
+TEST_F(ViewerTransportTest, NoBrowserWindowIsToldOnOneLineAndTheSiteStillServes) {
+  TestSite site = Site();
+  site.viewer = kViewer;
+  const std::string program = Build(site);
+  const std::filesystem::path bin = dir_ / "bin";
+  const std::filesystem::path state = dir_ / "state" / "quorvex-viewer";
+  const std::filesystem::path arguments = dir_ / "arguments";
+  const std::filesystem::path told = dir_ / "told";
+  struct Case {
+    const char* what;
+    std::optional<int> browser_status;  // none: no browser and no xdg-open at all
+  };
+  const Case cases[] = {
+      {"nothing to start", std::nullopt},
+      {"a browser that fails", 1},
+      // Ended at once with success, as one that hands its window to a browser
+      // already running: then no window reports within the wait.
+      {"a browser whose window never reports", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(bin);
+    std::filesystem::remove_all(dir_ / "state");
+    std::filesystem::remove(arguments);
+    std::filesystem::remove(told);  // the last case's word is not this one's
+    std::filesystem::create_directories(bin);
+    if (c.browser_status) {
+      WriteFile("bin/chromium", StubBrowser(arguments, *c.browser_status));
+      std::filesystem::permissions(bin / "chromium", std::filesystem::perms::owner_all);
+    }
+    Viewer viewer(program, {"--window-wait", "1"},
+                  {"PATH=" + bin.string(),
+                   "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_STATE_HOME=" + (dir_ / "state").string()},
+                  0, told.string());
+    const std::string line = WhenItHoldsALine(told);
+    std::smatch match;
+    ASSERT_TRUE(
+        std::regex_match(line, match,
+                         std::regex(R"(quorvex-viewer: no browser window could be opened; )"
+                                    R"(open (http://127\.0\.0\.1:(\d+)(/\?token=[0-9a-f]{64})) )"
+                                    R"(in a browser\n)")))
+        << line;
+    const std::string url = match[1];
+
+    // The address answers: it opens the session, and the site shows.
+    port_ = std::stoi(match[2]);
+    host_ = "127.0.0.1:" + std::to_string(port_);
+    cookie_.clear();
+    const HttpResponse opened = Exchange(port_, Request("GET", match[3]));
+    EXPECT_EQ(opened.status, 303);
+    cookie_ = opened.Header("set-cookie").substr(0, opened.Header("set-cookie").find(';'));
+    EXPECT_NE(Get("/").body.find("id=\"qv-site\""), std::string::npos);
+    EXPECT_EQ(Get("/site/index.html").body, kIndex);
+    EXPECT_FALSE(viewer.EndWithin(std::chrono::seconds(2)));
+    EXPECT_EQ(ReadText(told), line);  // told once
+
+    if (!c.browser_status) continue;
+    // The browser was asked for an app window of the site's own profile and
+    // class; its output went to the log, not to the user's terminal.
+    std::vector<std::string> given;
+    std::istringstream lines(ReadText(arguments));
+    for (std::string argument; std::getline(lines, argument);) given.push_back(argument);
+    const std::string profile = (state / "profiles" / "1234567").string();
+    const std::vector<std::string> expected = {
+        "--app=" + url,   "--user-data-dir=" + profile, "--class=Test-Site",
+        "--no-first-run", "--no-default-browser-check",
+    };
+    EXPECT_EQ(given, expected);
+    EXPECT_EQ(ReadText(profile + "/Default/Preferences"),
+              "{\"credentials_enable_service\": false, \"profile\": "
+              "{\"password_manager_enabled\": false}}\n");
+    const std::string log = ReadText(state / "browser.log");
+    EXPECT_NE(log.find("stub browser output"), std::string::npos) << log;
+    EXPECT_NE(log.find("stub browser complaint"), std::string::npos) << log;
+    EXPECT_EQ(line.find("stub"), std::string::npos);
+  }
+}
+
+TEST_F(ViewerTransportTest, PasswordPageKeepsTheProgramRunningWhileItReports) {
+  const std::filesystem::path arguments = dir_ / "arguments";
+  const std::filesystem::path told = dir_ / "told";
+  WriteFile("bin/chromium", StubBrowser(arguments, 0));
+  std::filesystem::permissions(dir_ / "bin" / "chromium", std::filesystem::perms::owner_all);
+  TestSite site = Site();
+  site.viewer = kViewer;
+  site.site_password = kSitePassword;
+  Viewer viewer(Build(site), {"--window-wait", "1"},
+                {"PATH=" + (dir_ / "bin").string(),
+                 "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_STATE_HOME=" + (dir_ / "state").string()},
+                0, told.string());
+  const std::string given = WhenItHoldsALine(arguments);
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(given, match,
+                                std::regex(R"(--app=http://127\.0\.0\.1:(\d+)(/\?token=\w+))")))
+      << given;
+  port_ = std::stoi(match[1]);
+  host_ = "127.0.0.1:" + std::to_string(port_);
+  const HttpResponse opened = Exchange(port_, Request("GET", match[2]));
+  cookie_ = opened.Header("set-cookie").substr(0, opened.Header("set-cookie").find(';'));
+  // A locked site's profile is named after the program, not its unread ID.
+  EXPECT_NE(given.find("/quorvex-viewer/profiles/path-"), std::string::npos) << given;
+
+  // The window shows the password page, which reports as the toolbar does.
+  const std::string page = Get("/").body;
+  EXPECT_NE(page.find("qv-password-form"), std::string::npos);
+  EXPECT_NE(page.find("<script src=\"/qv/heartbeat.js\"></script>"), std::string::npos);
+  EXPECT_EQ(Get("/qv/heartbeat.js").status, 200);
+  // Reported past the wait for a window: no word to the user, and it serves on.
+  for (int beat = 0; beat < 6; ++beat) {
+    EXPECT_EQ(Exchange(port_, Request("POST", "/qv/heartbeat?w=5eed")).status, 204);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  EXPECT_FALSE(viewer.EndWithin(std::chrono::seconds(0)));
+  EXPECT_EQ(ReadText(told), "");
+  // Once its window has gone, the program ends by itself.
+  EXPECT_EQ(Exchange(port_, Request("POST", "/qv/closed?w=5eed")).status, 204);
+  const std::optional<int> status = viewer.EndWithin(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value()) << "the viewer did not end after its window had gone";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
 
 }  // namespace

@@ -12,12 +12,21 @@ class WindowWatchTest : public ::testing::Test {
  protected:
   WindowWatch::Clock::time_point At(int s) const { return start_ + seconds(s); }
   WindowWatch::Clock::time_point start_ = WindowWatch::Clock::now();
-  WindowWatch watch_{start_};
+  WindowWatch watch_;
 };
 
-TEST_F(WindowWatchTest, WaitsForTheFirstWindow) {
-  EXPECT_FALSE(watch_.AllGone(At(119)));
-  EXPECT_TRUE(watch_.AllGone(At(120)));
+TEST_F(WindowWatchTest, WaitsForTheFirstWindowWithoutEnd) {
+  // The user may be opening the address by hand: no time ends the wait.
+  EXPECT_FALSE(watch_.AllGone(At(120)));
+  EXPECT_FALSE(watch_.AllGone(At(86400)));
+  watch_.Closed("a", At(86401));  // a close of a window never seen is no window
+  EXPECT_FALSE(watch_.SeenAny());
+  EXPECT_FALSE(watch_.AllGone(At(86500)));
+  watch_.Beat("a", At(86500));
+  EXPECT_TRUE(watch_.SeenAny());
+  watch_.Closed("a", At(86501));
+  EXPECT_FALSE(watch_.AllGone(At(86505)));
+  EXPECT_TRUE(watch_.AllGone(At(86506)));
 }
 
 TEST_F(WindowWatchTest, EndsShortlyAfterTheLastWindowCloses) {
