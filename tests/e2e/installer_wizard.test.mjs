@@ -31,8 +31,12 @@ before(async () => {
 });
 after(() => browser?.close());
 
+// The password of the packages the tests make.
+const installPassword = 'low tide at 6';
+
 // A project of a one-page site with an installation package that shows the
-// default licence and asks for the user's details; compiled. Returns the package.
+// default licence, is encrypted under `installPassword` and asks for the
+// user's details; compiled. Returns the package.
 async function compilePackage(root) {
   const quorvexc = join(process.env.QUORVEX_BIN_DIR, 'quorvexc');
   const site = join(root, 'site');
@@ -48,8 +52,11 @@ async function compilePackage(root) {
   ]);
   execFileSync(quorvexc, [
     'set', project, 'InstallFile=1', 'ShowLicence=1', 'UserDetails=1',
-    'MailAddr=tides@example.org', 'ProgramDir=Tide Tables',
+    'MailAddr=tides@example.org', 'ProgramDir=Tide Tables', 'EncryptInstall=1',
   ]);
+  const passwordFile = join(root, 'password.txt');
+  await writeFile(passwordFile, `${installPassword}\n`);
+  execFileSync(quorvexc, ['install-password', project, '--password-file', passwordFile]);
   execFileSync(quorvexc, ['compile', project, '--quiet']);
   return `${program}-setup`;
 }
@@ -100,7 +107,14 @@ describe('the installation wizard in Chromium', {timeout: 180_000}, () => {
     await assert.rejects(access(folder));
     assert.equal(await page.locator('#dest').inputValue(), join(root, 'apps'));
 
+    // Nor with a wrong installation password.
     await page.getByLabel('I accept the licence').check();
+    await page.getByLabel('Installation password').fill('high tide');
+    await page.getByRole('button', {name: 'Install'}).click();
+    await page.locator('p.error', {hasText: 'installation password is wrong'}).waitFor();
+    await assert.rejects(access(folder));
+
+    await page.getByLabel('Installation password').fill(installPassword);
     await page.getByRole('button', {name: 'Install'}).click();
     await page.getByText('is installed as').waitFor();
     const program = join(folder, 'tide');
