@@ -395,10 +395,12 @@ std::string_view ToolbarScript() {
     openOutside({url: address.href}, mail);
   };
 
-  guard(document);
-  frame.addEventListener('load', () => {
+  // Each page of the site, once loaded: its keys, its links and its title.
+  const attached = new WeakSet();
+  const pageLoaded = () => {
     const doc = frameDocument();
-    if (doc) {
+    if (doc && !attached.has(doc)) {
+      attached.add(doc);
       guard(doc);
       doc.addEventListener('click', outsideLink);
       doc.addEventListener('auxclick', outsideLink);
@@ -406,7 +408,12 @@ std::string_view ToolbarScript() {
     }
     showTitle();
     if (findBar && !findBar.hidden && findText.value) countMatches();
-  });
+  };
+  guard(document);
+  frame.addEventListener('load', pageLoaded);
+  // The first page may have loaded before this script ran.
+  const first = frameDocument();
+  if (first && first.readyState === 'complete' && first.URL !== 'about:blank') pageLoaded();
   showTitle();
   if (body.dataset.notice) say(body.dataset.notice, 10);
 
