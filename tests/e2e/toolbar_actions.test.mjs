@@ -249,6 +249,20 @@ describe('source, search, mail and the title', {timeout: 120_000}, () => {
     await waitForSiteMarker(page, markers.team);
     const team = {window: `The keepers \u2013 ${title}`, shown: `The keepers${title}`};
     assert.deepEqual(await settle(named, (n) => n.window === team.window), team);
+    // Alt+Left goes back, from the site's page as from the toolbar.
+    await siteFrame(page).locator('h1').click();
+    await page.keyboard.press('Alt+ArrowLeft');
+    await waitForSiteMarker(page, 'Trips on the water');
+    assert.deepEqual(await settle(named, (n) => n.window === trips.window), trips);
+  });
+
+  test('a site in its last week says when it expires', async (t) => {
+    const exe = await buildSite(t, {prefs: [...basePrefs(), 'Days=3']});
+    const viewer = await startViewer(t, exe);
+    const {page} = await openViewer(t, browser, viewer);
+    await waitForSiteMarker(page, markers.index);
+    const status = page.locator('#qv-status[role="status"]');
+    assert.equal(await status.innerText(), 'This site expires in 3 days');
   });
 });
 
