@@ -404,7 +404,9 @@ Reply Router::Icon(const SiteSettings* settings) {
 }
 
 Reply Router::OpenLink(const Request& request, const SiteSettings& settings) {
-  if (std::optional<Reply> refused = NotTheToolbarsPost(request, gate_.Origin())) return *refused;
+  if (std::optional<Reply> refused = NotTheToolbarsPost(request, gate_.Origin())) {
+    return std::move(*refused);
+  }
   const std::optional<std::string> number = FormField(request.body, "link");
   if (!number) {
     // An address a page of the site links to.
@@ -422,7 +424,9 @@ Reply Router::OpenLink(const Request& request, const SiteSettings& settings) {
 
 Reply Router::SearchWeb(const Request& request, const SiteSettings& settings) {
   if (!settings.Flag("AllowSearch")) return NotFound();
-  if (std::optional<Reply> refused = NotTheToolbarsPost(request, gate_.Origin())) return *refused;
+  if (std::optional<Reply> refused = NotTheToolbarsPost(request, gate_.Origin())) {
+    return std::move(*refused);
+  }
   const std::optional<std::string> words = FormField(request.body, "q");
   if (!words || words->empty() || words->size() > kMostSearchBytes) return EmptyReply(400);
   return EmptyReply(launch_("xdg-open", {WebSearchAddress(*words)}) ? 204 : 502);
@@ -437,7 +441,9 @@ Reply Router::Favourites(const Request& request, const SiteSettings& settings) {
   std::lock_guard lock(favourites_mutex_);
   std::vector<Favourite> favourites = file ? ReadFavourites(*file) : std::vector<Favourite>();
   if (request.method != "POST") return JsonReply(FavouritesJson(favourites));
-  if (std::optional<Reply> refused = NotTheToolbarsPost(request, gate_.Origin())) return *refused;
+  if (std::optional<Reply> refused = NotTheToolbarsPost(request, gate_.Origin())) {
+    return std::move(*refused);
+  }
   const std::optional<std::string> action = FormField(request.body, "action");
   const std::optional<std::string> path = FormField(request.body, "path");
   if (!action || !path || !IsSitePath(*path)) return EmptyReply(400);
