@@ -1,5 +1,7 @@
 #include "viewer/toolbar_page.h"
 
+#include <ctime>
+
 #include "viewer/page_templates.h"
 #include "viewer/percent_coding.h"
 
@@ -9,6 +11,16 @@ namespace {
 constexpr int64_t kSecondsPerDay = 86400;
 // The last days of a site's time in which the toolbar warns of its end.
 constexpr int64_t kWarningDays = 7;
+
+// The number of the calendar day, in the computer's time zone, at `time`
+// (seconds since the Unix epoch).
+int64_t LocalDay(int64_t time) {
+  const auto moment = static_cast<std::time_t>(time);
+  std::tm local{};
+  localtime_r(&moment, &local);
+  const int64_t shifted = time + local.tm_gmtoff;
+  return (shifted >= 0 ? shifted : shifted - kSecondsPerDay + 1) / kSecondsPerDay;
+}
 
 // Icons drawn in 16 x 16 with the button's text colour.
 std::string Icon(std::string_view paths) {
@@ -253,12 +265,13 @@ std::string ToolbarPage(const SiteSettings& settings, std::string_view start_url
 
 std::string ExpiryNotice(const std::optional<int64_t>& first_run, int64_t days, int64_t now) {
   if (!first_run) return "";
-  const int64_t left = *first_run + days * kSecondsPerDay - now;
-  if (left <= 0 || left > kWarningDays * kSecondsPerDay) return "";
-  const int64_t whole_days = left / kSecondsPerDay;
-  if (whole_days == 0) return "This site expires today";
-  if (whole_days == 1) return "This site expires tomorrow";
-  return "This site expires in " + std::to_string(whole_days) + " days";
+  const int64_t end = *first_run + days * kSecondsPerDay;
+  if (end <= now) return "";
+  const int64_t left = LocalDay(end) - LocalDay(now);
+  if (left > kWarningDays) return "";
+  if (left == 0) return "This site expires today";
+  if (left == 1) return "This site expires tomorrow";
+  return "This site expires in " + std::to_string(left) + " days";
 }
 
 }  // namespace quorvex::viewer

@@ -25,9 +25,10 @@ std::string ToolbarPage(const SiteSettings& settings, std::string_view start_url
                         bool has_animation, const std::vector<SiteLink>& links,
                         std::string_view notice = "");
 
-// What the toolbar says about a site that expires `days` days after
-// `first_run` (none recorded: expired), at `now`: "This site expires in N
-// days", "... tomorrow" or "... today" within the last 7 days; "" before.
+// What the toolbar says at `now` about a site that expires `days` days after
+// `first_run` (none recorded: expired), counting calendar days in the
+// computer's time zone: "This site expires in N days", "... tomorrow" or
+// "... today" when it ends within the next 7 days; "" otherwise.
 std::string ExpiryNotice(const std::optional<int64_t>& first_run, int64_t days, int64_t now);
 
 }  // namespace quorvex::viewer

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "archive/base64.h"
 #include "archive/zip_crypt.h"
+#include "tests/support/environment_override.h"
 #include "tests/support/file_bytes.h"
 #include "tests/viewer/viewer_test_site.h"
 #include "tests/viewer/zlib_check.h"
@@ -901,22 +903,28 @@ TEST_F(RouterTest, FavouritesAreKeptPerSiteAndOnlyForItsPages) {
 }
 
 TEST_F(RouterTest, ToolbarWarnsInTheLastWeekBeforeTheSiteExpires) {
+  // kNow is 22:13:20 UTC, 17:13:20 in UTC-5: days are counted on the
+  // computer's calendar.
   struct Case {
     const char* what;
+    const char* zone;
     std::optional<int64_t> first_run_ago;  // none: this is the first run
     std::string notice;
   };
   const Case cases[] = {
-      {"first run of a week's site", std::nullopt, "This site expires in 7 days"},
-      {"eight days left", 22 * kDay, ""},
-      {"seven days left", 23 * kDay, "This site expires in 7 days"},
-      {"a second under seven days", 23 * kDay + 1, "This site expires in 6 days"},
-      {"three days left", 27 * kDay, "This site expires in 3 days"},
-      {"one day left", 29 * kDay, "This site expires tomorrow"},
-      {"a second under a day", 29 * kDay + 1, "This site expires today"},
-      {"a second left", 30 * kDay - 1, "This site expires today"},
+      {"first run of a week's site", "UTC0", std::nullopt, "This site expires in 7 days"},
+      {"eight days left", "UTC0", 22 * kDay, ""},
+      {"seven days left", "UTC0", 23 * kDay, "This site expires in 7 days"},
+      {"a second under seven days", "UTC0", 23 * kDay + 1, "This site expires in 7 days"},
+      {"three days left", "UTC0", 27 * kDay, "This site expires in 3 days"},
+      {"one day left", "UTC0", 29 * kDay, "This site expires tomorrow"},
+      {"two hours left, past midnight", "UTC0", 30 * kDay - 7200, "This site expires tomorrow"},
+      {"two hours left, before midnight", "EST5", 30 * kDay - 7200, "This site expires today"},
+      {"a second left", "UTC0", 30 * kDay - 1, "This site expires today"},
   };
   for (const Case& c : cases) {
+    testing::EnvironmentOverride zone("TZ", c.zone);
+    tzset();
     std::filesystem::remove_all(dir_ / "state");
     testing::TestSite site = Site();
     site.webprefs.emplace_back("Days", c.first_run_ago ? "30" : "7");
@@ -927,6 +935,7 @@ TEST_F(RouterTest, ToolbarWarnsInTheLastWeekBeforeTheSiteExpires) {
     Open(site);
     EXPECT_TRUE(Has(Handle(Get("/")).BodyText(), "data-notice=\"" + c.notice + "\"")) << c.what;
   }
+  tzset();
   // A site without Days never warns.
   std::filesystem::remove_all(dir_ / "state");
   Open(Site());
