@@ -79,9 +79,11 @@ describe('links of the site\'s pages', {timeout: 120_000}, () => {
     const {viewer, page, record} = await startToolbarSite(t);
     const frame = siteFrame(page);
     for (const id of ['web', 'blank', 'mail']) await frame.locator(`a#${id}`).click();
-    const expected = 'https://example.org/trips?day=1&kind=sea\nhttp://example.net/\n' +
-        'mailto:skipper@example.org?subject=Trips\n';
-    assert.equal(await settle(() => opened(record), (text) => text === expected), expected);
+    // The openers run side by side: their order in the record is not known.
+    const sorted = async () => (await opened(record)).split('\n').filter(Boolean).sort();
+    const expected = ['http://example.net/', 'https://example.org/trips?day=1&kind=sea',
+                      'mailto:skipper@example.org?subject=Trips'];
+    assert.deepEqual(await settle(sorted, (lines) => lines.length >= 3), expected);
     assert.match(await page.locator('#qv-status').innerText(), /Opened in your mail program/);
     // Neither a script nor a file address is handed over.
     await frame.locator('a#script').click();
@@ -89,7 +91,7 @@ describe('links of the site\'s pages', {timeout: 120_000}, () => {
     // A page of the site asked for another window opens in the frame.
     await frame.locator('a#inside').click();
     await waitForSiteMarker(page, markers.team);
-    assert.equal(await opened(record), expected);
+    assert.deepEqual(await sorted(), expected);
     assert.equal(page.url(), `${viewer.origin}/`);
     assert.equal(page.context().pages().length, 1);
     assert.equal(page.frames().some((f) => /example\.(org|net)|^file:/.test(f.url())), false);
@@ -228,9 +230,10 @@ describe('source, search, mail and the title', {timeout: 120_000}, () => {
     await page.locator('#qv-search-text').fill('harbour lights & more');
     await page.locator('#qv-search-text').press('Enter');
     await page.locator('#qv-mail').click();
-    const expected = 'https://duckduckgo.com/?q=harbour%20lights%20%26%20more\n' +
-        `mailto:?subject=Trips&body=${encodeURIComponent(title)}\n`;
-    assert.equal(await settle(() => opened(record), (text) => text === expected), expected);
+    const expected = ['https://duckduckgo.com/?q=harbour%20lights%20%26%20more',
+                      `mailto:?subject=Trips&body=${encodeURIComponent(title)}`].sort();
+    const sorted = async () => (await opened(record)).split('\n').filter(Boolean).sort();
+    assert.deepEqual(await settle(sorted, (lines) => lines.length >= 2), expected);
     assert.equal(page.context().pages().length, 1, 'a window was opened');
   });
 
