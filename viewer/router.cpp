@@ -13,8 +13,10 @@
 #include "viewer/default_icon.h"
 #include "viewer/entry_body.h"
 #include "viewer/expiry_store.h"
+#include "viewer/favourites.h"
 #include "viewer/gzip_frame.h"
 #include "viewer/name_lookup.h"
+#include "viewer/outside_addresses.h"
 #include "viewer/page_templates.h"
 #include "viewer/percent_coding.h"
 #include "viewer/site_links.h"
@@ -161,6 +163,26 @@ std::string WindowId(std::string_view target) {
   return std::string(id);
 }
 
+// Why a toolbar request is refused: it is not a POST, or not from the
+// toolbar's own script (a browser's script always says where it runs).
+std::optional<Reply> NotTheToolbarsPost(const Request& request, std::string_view origin) {
+  if (request.method != "POST") {
+    Reply reply = EmptyReply(405);
+    reply.AddHeader("Allow", "POST");
+    return reply;
+  }
+  if (request.origin != origin) return EmptyReply(403);
+  return std::nullopt;
+}
+
+Reply JsonReply(std::string json) {
+  Reply reply = EmptyReply(200);
+  reply.AddHeader("Content-Type", "application/json");
+  reply.AddHeader("X-Content-Type-Options", "nosniff");
+  reply.SetBody(std::move(json));
+  return reply;
+}
+
 }  // namespace
 
 Router::Router(const SiteArchive& site, AccessGate gate, WindowWatch* windows, ExpiryFacts expiry,
@@ -230,6 +252,8 @@ Reply Router::HandleAdmitted(const Request& request, std::string_view path) {
   }
   if (path.starts_with(kSitePrefix)) return SiteFile(request, path.substr(kSitePrefix.size()));
   if (path == "/qv/open") return OpenLink(request, *settings);
+  if (path == "/qv/search") return SearchWeb(request, *settings);
+  if (path == "/qv/favourites") return Favourites(request, *settings);
   if (request.method == "POST") return Redirect(request.target);
   if (path == "/") return ToolbarPage(*settings);
   if (path == "/qv/toolbar.js") {
@@ -372,9 +396,11 @@ void Router::EncodeAnimation() {
 
 Reply Router::ToolbarPage(const SiteSettings& settings) {
   EncodeAnimation();
+  const std::string notice =
+      days_ ? ExpiryNotice(first_run_, *days_, expiry_.now()) : std::string();
   Reply reply =
       ViewerPage(200, viewer::ToolbarPage(settings, StartUrl(settings), animation_png_.has_value(),
-                                          SiteLinks(settings)));
+                                          SiteLinks(settings), notice));
   reply.AddHeader("X-Frame-Options", "DENY");
   return reply;
 }
@@ -405,21 +431,62 @@ Reply Router::Icon(const SiteSettings* settings) {
 }
 
 Reply Router::OpenLink(const Request& request, const SiteSettings& settings) {
-  if (request.method != "POST") {
-    Reply reply = EmptyReply(405);
-    reply.AddHeader("Allow", "POST");
-    return reply;
+  if (std::optional<Reply> refused = NotTheToolbarsPost(request, gate_.Origin())) {
+    return std::move(*refused);
   }
-  // Only the toolbar's own script asks, and a browser's script always says
-  // where it runs.
-  if (request.origin != gate_.Origin()) return EmptyReply(403);
   const std::optional<std::string> number = FormField(request.body, "link");
-  if (!number) return EmptyReply(400);
+  if (!number) {
+    // An address a page of the site links to.
+    const std::optional<std::string> url = FormField(request.body, "url");
+    const std::optional<std::string> address = url ? OutsideAddress(*url) : std::nullopt;
+    if (!address) return EmptyReply(400);
+    return EmptyReply(launch_("xdg-open", {*address}) ? 204 : 502);
+  }
   for (const SiteLink& link : SiteLinks(settings)) {
     if (!link.outside || std::to_string(link.number) != *number) continue;
     return EmptyReply(launch_("xdg-open", {link.target}) ? 204 : 502);
   }
   return EmptyReply(404);
+}
+
+Reply Router::SearchWeb(const Request& request, const SiteSettings& settings) {
+  if (!settings.Flag("AllowSearch")) return NotFound();
+  if (std::optional<Reply> refused = NotTheToolbarsPost(request, gate_.Origin())) {
+    return std::move(*refused);
+  }
+  const std::optional<std::string> words = FormField(request.body, "q");
+  if (!words || words->empty() || words->size() > kMostSearchBytes) return EmptyReply(400);
+  return EmptyReply(launch_("xdg-open", {WebSearchAddress(*words)}) ? 204 : 502);
+}
+
+Reply Router::Favourites(const Request& request, const SiteSettings& settings) {
+  if (!settings.Flag("AllowFavorites")) return NotFound();
+  const std::optional<std::string> file =
+      expiry_.state_directory
+          ? std::optional(FavouritesFile(*expiry_.state_directory, settings.Value("ID")))
+          : std::nullopt;
+  std::lock_guard lock(favourites_mutex_);
+  std::vector<Favourite> favourites = file ? ReadFavourites(*file) : std::vector<Favourite>();
+  if (request.method != "POST") return JsonReply(FavouritesJson(favourites));
+  if (std::optional<Reply> refused = NotTheToolbarsPost(request, gate_.Origin())) {
+    return std::move(*refused);
+  }
+  const std::optional<std::string> action = FormField(request.body, "action");
+  const std::optional<std::string> path = FormField(request.body, "path");
+  if (!action || !path || !IsSitePath(*path)) return EmptyReply(400);
+  if (*action == "add") {
+    const std::optional<std::string> title = FormField(request.body, "title");
+    if (!title) return EmptyReply(400);
+    if (AddFavourite(favourites, {*path, TidiedTitle(*title)}) == FavouriteChange::kFull) {
+      return EmptyReply(409);
+    }
+  } else if (*action == "remove") {
+    RemoveFavourite(favourites, *path);
+  } else {
+    return EmptyReply(400);
+  }
+  if (!file || !WriteFavourites(*file, favourites)) return EmptyReply(500);
+  return JsonReply(FavouritesJson(favourites));
 }
 
 Reply Router::WindowReport(const Request& request, bool closed) {

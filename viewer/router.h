@@ -40,11 +40,17 @@ struct ExpiryFacts {
 // site's files under /site/ with their page locks. Every 403 closes its
 // connection. Thread-safe.
 //
-// The toolbar opens a link button's address outside the site by POST
-// /qv/open with the form field link=N (the number of its key LinkN): the
-// viewer hands that address, never one the page sends, to the desktop's
-// opener "xdg-open" through `launch`. The request must come from the
-// viewer's own origin with the session's cookie.
+// The toolbar's requests, each a POST from the viewer's own origin with the
+// session's cookie:
+//   /qv/open link=N   opens link button N's address (key LinkN) outside the
+//                     site: the viewer hands that address to the desktop's
+//                     opener "xdg-open" through `launch`;
+//   /qv/open url=A    opens an address a page of the site links to, when
+//                     OutsideAddress takes it (http, https, mailto); else 400;
+//   /qv/search q=W    opens the web search for W (AllowSearch only);
+//   /qv/favourites    action=add with path (under /site/) and title, or
+//                     action=remove with path; answers the list as JSON, as
+//                     GET /qv/favourites does (AllowFavorites only).
 class Router {
  public:
   // `windows` may be null (no heartbeat is kept); `clock` times the waits
@@ -75,6 +81,8 @@ class Router {
   // is locked.
   Reply Icon(const SiteSettings* settings);
   Reply OpenLink(const Request& request, const SiteSettings& settings);
+  Reply SearchWeb(const Request& request, const SiteSettings& settings);
+  Reply Favourites(const Request& request, const SiteSettings& settings);
   // Encodes "def.avi" as an animated PNG once, on first use.
   void EncodeAnimation();
   Reply WindowReport(const Request& request, bool closed);
@@ -95,6 +103,8 @@ class Router {
 
   InflatedCache inflated_;
   DecryptedChecks decrypted_;
+
+  std::mutex favourites_mutex_;  // one change of a favourites file at a time
 
   std::once_flag animation_once_;
   std::optional<std::string> animation_png_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -11,12 +12,15 @@
 
 #include "archive/base64.h"
 #include "archive/zip_crypt.h"
+#include "tests/support/environment_override.h"
 #include "tests/support/file_bytes.h"
 #include "tests/viewer/viewer_test_site.h"
 #include "tests/viewer/zlib_check.h"
 #include "viewer/default_icon.h"
 #include "viewer/entry_data.h"
+#include "viewer/favourites.h"
 #include "viewer/name_lookup.h"
+#include "viewer/outside_addresses.h"
 #include "viewer/page_templates.h"
 #include "viewer/window_watch.h"
 
@@ -593,7 +597,18 @@ TEST_F(RouterTest, ToolbarShowsWhatTheFlagsAllow) {
   }
   EXPECT_TRUE(Has(page, "<span id=\"qv-title\">Test &lt;Site&gt;</span>"));
   EXPECT_FALSE(Has(page, "<Site>"));
-  EXPECT_TRUE(Has(page, "<iframe id=\"qv-site\" name=\"qv-site\" src=\"/site/index.html\">"));
+  EXPECT_TRUE(Has(page,
+                  "<iframe id=\"qv-site\" name=\"qv-site\" title=\"Test &lt;Site&gt;\" "
+                  "src=\"/site/index.html\">"));
+  EXPECT_TRUE(Has(page, "role=\"toolbar\""));
+  // Every toolbar button has a name, and its tooltip names its key.
+  EXPECT_TRUE(Has(page, "id=\"qv-find\" title=\"Find (Ctrl+F)\" aria-label=\"Find\""));
+  EXPECT_TRUE(Has(page, "id=\"qv-back\" title=\"Back (Alt+Left)\" aria-label=\"Back\""));
+  // The panels of actions the site does not allow are not there either.
+  EXPECT_TRUE(Has(page, "id=\"qv-find-bar\""));
+  EXPECT_TRUE(Has(page, "id=\"qv-source-panel\""));
+  EXPECT_FALSE(Has(page, "id=\"qv-favourites\""));
+  EXPECT_FALSE(Has(page, "id=\"qv-search-text\""));
   // The script learns which actions it may offer; the menu is not among them.
   EXPECT_TRUE(Has(page, "data-allow=\"home find source\""));
 
@@ -635,16 +650,22 @@ testing::TestSite LinkedSite(testing::TestSite site) {
 TEST_F(RouterTest, ToolbarShowsTheLinkButtonsInTheirOrder) {
   Open(LinkedSite(Site()));
   const std::string page = Handle(Get("/")).BodyText();
+  // Each button's attributes, then its label.
   const std::string expected[] = {
-      "<button type=\"button\" class=\"qv-link\" id=\"qv-link-1\" data-link=\"1\" "
-      "data-href=\"/site/about.html\" title=\"about.html\">About &lt;us&gt; &amp; "
-      "&quot;co&quot;</button>",
-      "<button type=\"button\" class=\"qv-link\" id=\"qv-link-2\" data-link=\"2\" "
-      "data-outside=\"\" title=\"https://example.org/a?b=1&amp;c=%41\">Web</button>",
-      "<button type=\"button\" class=\"qv-link\" id=\"qv-link-3\" data-link=\"3\" "
-      "data-outside=\"\" title=\"mailto:keeper@example.org\">Mail</button>",
-      "<button type=\"button\" class=\"qv-link\" id=\"qv-link-5\" data-link=\"5\" "
-      "data-href=\"/site/sub/Secret.html\" title=\"sub/Secret.html\">Deep 100%</button>",
+      "class=\"qv-button qv-item qv-link\" id=\"qv-link-1\" data-link=\"1\" "
+      "data-href=\"/site/about.html\" title=\"about.html\" "
+      "aria-label=\"About &lt;us&gt; &amp; &quot;co&quot;\">",
+      "<span class=\"qv-label\">About &lt;us&gt; &amp; &quot;co&quot;</span></button>",
+      "class=\"qv-button qv-item qv-link\" id=\"qv-link-2\" data-link=\"2\" "
+      "data-outside=\"\" title=\"https://example.org/a?b=1&amp;c=%41\" aria-label=\"Web\">",
+      "<span class=\"qv-label\">Web</span></button>",
+      "class=\"qv-button qv-item qv-link\" id=\"qv-link-3\" data-link=\"3\" "
+      "data-outside=\"\" title=\"mailto:keeper@example.org\" aria-label=\"Mail\">",
+      "<span class=\"qv-label\">Mail</span></button>",
+      "class=\"qv-button qv-item qv-link\" id=\"qv-link-5\" data-link=\"5\" "
+      "data-href=\"/site/sub/Secret.html\" title=\"sub/Secret.html\" "
+      "aria-label=\"Deep 100%\">",
+      "<span class=\"qv-label\">Deep 100%</span></button>",
   };
   size_t at = page.find("id=\"qv-source\"");  // after the toolbar's own buttons
   ASSERT_NE(at, std::string::npos);
@@ -660,7 +681,7 @@ TEST_F(RouterTest, ToolbarShowsTheLinkButtonsInTheirOrder) {
   // A site compiled before link buttons has none, and is served as before.
   Open(Site("older.run"));
   const std::string older = Handle(Get("/")).BodyText();
-  EXPECT_FALSE(Has(older, "class=\"qv-link\""));
+  EXPECT_FALSE(Has(older, "id=\"qv-link-"));
   EXPECT_TRUE(Has(older, "id=\"qv-site\""));
   EXPECT_EQ(Content(Handle(Get("/site/index.html"))), kIndex);
   const Reply icon = Handle(Get("/qv/icon"));
@@ -704,7 +725,7 @@ TEST_F(RouterTest, OpenRunsTheOpenerOnlyForTheToolbarsOwnAddressLinks) {
       {"zero", post("link=0"), 404, {}},
       {"a number spelt otherwise", post("link=02"), 404, {}},
       {"an address instead of a number", post("link=https%3A%2F%2Fattacker.example"), 404, {}},
-      {"no link field", post("url=https%3A%2F%2Fattacker.example"), 400, {}},
+      {"neither link nor url", post("address=https%3A%2F%2Fexample.org"), 400, {}},
   };
   for (const Case& c : cases) {
     launched_.clear();
@@ -718,6 +739,209 @@ TEST_F(RouterTest, OpenRunsTheOpenerOnlyForTheToolbarsOwnAddressLinks) {
   // An opener that cannot be started is told to the page.
   launch_works_ = false;
   EXPECT_EQ(Handle(post("link=2")).status, 502);
+}
+
+// Links of the site's pages to other sites: the toolbar's script sends the
+// address, and the viewer opens only web and mail addresses.
+TEST_F(RouterTest, OpenHandsOnlyWebAndMailAddressesOfPagesToTheOpener) {
+  Open(Site());
+  const std::string longest = "https://example.org/" + std::string(kMostAddressBytes - 20, 'a');
+  struct Case {
+    const char* what;
+    std::string url;  // percent-encoded as the form sends it
+    int status;
+    std::string opened;
+  };
+  const Case cases[] = {
+      {"https", "https%3A%2F%2Fexample.org%2Fa%3Fb%3D1%26c%3D2", 204,
+       "https://example.org/a?b=1&c=2"},
+      {"http", "http%3A%2F%2Fexample.org%2F", 204, "http://example.org/"},
+      {"mailto", "mailto%3A%3Fsubject%3DTrips%2520%26body%3DKayaks", 204,
+       "mailto:?subject=Trips%20&body=Kayaks"},
+      {"scheme in capitals", "HTTPS%3A%2F%2Fexample.org%2F", 204, "HTTPS://example.org/"},
+      {"the longest address", longest, 204, longest},
+      {"too long", longest + "a", 400, ""},
+      {"javascript:", "javascript%3Aalert(1)", 400, ""},
+      {"javascript: in capitals", "JavaScript%3Aalert(1)", 400, ""},
+      {"file:", "file%3A%2F%2F%2Fetc%2Fpasswd", 400, ""},
+      {"data:", "data%3Atext%2Fhtml%2C%3Cb%3Ex", 400, ""},
+      {"ftp:", "ftp%3A%2F%2Fexample.org%2F", 400, ""},
+      {"a page of the site", "%2Fsite%2Findex.html", 400, ""},
+      {"no scheme", "example.org", 400, ""},
+      {"a blank before the scheme", "+https%3A%2F%2Fexample.org%2F", 400, ""},
+      {"a line break inside", "https%3A%2F%2Fexample.org%2F%0A--help", 400, ""},
+      {"a byte outside ASCII", "https%3A%2F%2Fexample.org%2F%C3%A9", 400, ""},
+      {"empty", "", 400, ""},
+      {"badly encoded", "https%3A%2F%2Fexample.org%2F%zz", 400, ""},
+  };
+  for (const Case& c : cases) {
+    launched_.clear();
+    EXPECT_EQ(Handle(Post("/qv/open", "url=" + c.url)).status, c.status) << c.what;
+    const std::vector<std::vector<std::string>> expected =
+        c.opened.empty() ? std::vector<std::vector<std::string>>{}
+                         : std::vector<std::vector<std::string>>{{"xdg-open", c.opened}};
+    EXPECT_EQ(launched_, expected) << c.what;
+  }
+  // The address route needs the viewer's own origin like the link buttons'.
+  launched_.clear();
+  Request foreign = Post("/qv/open", "url=https%3A%2F%2Fexample.org%2F");
+  foreign.origin.clear();
+  EXPECT_EQ(Handle(foreign).status, 403);
+  foreign.origin = "http://attacker.example";
+  EXPECT_EQ(Handle(foreign).status, 403);
+  EXPECT_TRUE(launched_.empty());
+  launch_works_ = false;
+  EXPECT_EQ(Handle(Post("/qv/open", "url=https%3A%2F%2Fexample.org%2F")).status, 502);
+}
+
+TEST_F(RouterTest, SearchOpensTheWebSearchOnlyWhenAllowed) {
+  testing::TestSite site = Site();
+  site.webprefs.push_back({"AllowSearch", "1"});
+  Open(site);
+  struct Case {
+    const char* what;
+    Request request;
+    int status;
+    std::string opened;
+  };
+  Request no_origin = Post("/qv/search", "q=x");
+  no_origin.origin.clear();
+  const Case cases[] = {
+      {"words", Post("/qv/search", "q=harbour+lights%26more"), 204,
+       "https://duckduckgo.com/?q=harbour%20lights%26more"},
+      {"letters outside ASCII", Post("/qv/search", "q=caf%C3%A9+%2F%3F%23"), 204,
+       "https://duckduckgo.com/?q=caf%C3%A9%20%2F%3F%23"},
+      {"the most words", Post("/qv/search", "q=" + std::string(kMostSearchBytes, 'w')), 204,
+       "https://duckduckgo.com/?q=" + std::string(kMostSearchBytes, 'w')},
+      {"too many words", Post("/qv/search", "q=" + std::string(kMostSearchBytes + 1, 'w')), 400,
+       ""},
+      {"no words", Post("/qv/search", "q="), 400, ""},
+      {"no field", Post("/qv/search", "words=x"), 400, ""},
+      {"GET", Get("/qv/search?q=x"), 405, ""},
+      {"no origin", no_origin, 403, ""},
+  };
+  for (const Case& c : cases) {
+    launched_.clear();
+    EXPECT_EQ(Handle(c.request).status, c.status) << c.what;
+    const std::vector<std::vector<std::string>> expected =
+        c.opened.empty() ? std::vector<std::vector<std::string>>{}
+                         : std::vector<std::vector<std::string>>{{"xdg-open", c.opened}};
+    EXPECT_EQ(launched_, expected) << c.what;
+  }
+
+  // Without AllowSearch the route is not there.
+  Open(Site("no-search.run"));
+  launched_.clear();
+  EXPECT_EQ(Handle(Post("/qv/search", "q=x")).status, 404);
+  EXPECT_TRUE(launched_.empty());
+}
+
+TEST_F(RouterTest, FavouritesAreKeptPerSiteAndOnlyForItsPages) {
+  testing::TestSite site = Site();
+  site.webprefs.push_back({"AllowFavorites", "1"});
+  Open(site);
+  const auto change = [this](const std::string& body) {
+    return Handle(Post("/qv/favourites", body));
+  };
+  EXPECT_EQ(Handle(Get("/qv/favourites")).BodyText(), "[]");
+  EXPECT_EQ(Handle(Get("/qv/favourites")).Header("Content-Type"), "application/json");
+
+  const Reply added = change("action=add&path=%2Fsite%2Fabout.html&title=About+%3Cus%3E");
+  EXPECT_EQ(added.status, 200);
+  EXPECT_EQ(added.BodyText(),
+            "[{\"path\":\"/site/about.html\",\"title\":\"About \\u003cus\\u003e\"}]");
+  EXPECT_EQ(change("action=add&path=%2Fsite%2Findex.html%3Fx%3D1&title=Home").status, 200);
+
+  struct Case {
+    const char* what;
+    std::string body;
+    int status;
+  };
+  const Case refused[] = {
+      {"a viewer route", "action=add&path=%2Fqv%2Fopen&title=x", 400},
+      {"outside the site", "action=add&path=%2Fsite%2F..%2Fqv%2Fopen&title=x", 400},
+      {"encoded climb", "action=add&path=%2Fsite%2F%252e%252e%2Fqv&title=x", 400},
+      {"another site", "action=add&path=https%3A%2F%2Fexample.org%2Fsite%2F&title=x", 400},
+      {"a relative path", "action=add&path=site%2Fabout.html&title=x", 400},
+      {"no path", "action=add&title=x", 400},
+      {"no title", "action=add&path=%2Fsite%2Fabout.html", 400},
+      {"an unknown action", "action=clear&path=%2Fsite%2Fabout.html", 400},
+      {"no action", "path=%2Fsite%2Fabout.html", 400},
+      {"remove outside the site", "action=remove&path=%2Fetc%2Fpasswd", 400},
+  };
+  for (const Case& c : refused) EXPECT_EQ(change(c.body).status, c.status) << c.what;
+  Request no_origin = Post("/qv/favourites", "action=remove&path=%2Fsite%2Fabout.html");
+  no_origin.origin.clear();
+  EXPECT_EQ(Handle(no_origin).status, 403);
+
+  const std::string both =
+      "[{\"path\":\"/site/about.html\",\"title\":\"About \\u003cus\\u003e\"},"
+      "{\"path\":\"/site/index.html?x=1\",\"title\":\"Home\"}]";
+  EXPECT_EQ(Handle(Get("/qv/favourites")).BodyText(), both);
+  // Another run of the same site finds them in the state directory.
+  Open(site);
+  EXPECT_EQ(Handle(Get("/qv/favourites")).BodyText(), both);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "state" / "favourites-1234567"));
+  const Reply removed = change("action=remove&path=%2Fsite%2Fabout.html");
+  EXPECT_EQ(removed.status, 200);
+  EXPECT_EQ(removed.BodyText(), "[{\"path\":\"/site/index.html?x=1\",\"title\":\"Home\"}]");
+
+  // Another site (another ID) has its own list.
+  testing::TestSite other = Site("other.run");
+  other.webprefs[0] = {"ID", "7654321"};
+  other.webprefs.push_back({"AllowFavorites", "1"});
+  Open(other);
+  EXPECT_EQ(Handle(Get("/qv/favourites")).BodyText(), "[]");
+
+  // A list that cannot be saved is told to the page.
+  std::filesystem::remove(dir_ / "state" / "favourites-7654321");
+  std::filesystem::create_directories(dir_ / "state" / "favourites-7654321");
+  EXPECT_EQ(change("action=add&path=%2Fsite%2Fabout.html&title=x").status, 500);
+
+  // Without AllowFavorites the route is not there.
+  Open(Site("no-favourites.run"));
+  EXPECT_EQ(Handle(Get("/qv/favourites")).status, 404);
+  EXPECT_EQ(change("action=add&path=%2Fsite%2Fabout.html&title=x").status, 404);
+}
+
+TEST_F(RouterTest, ToolbarWarnsInTheLastWeekBeforeTheSiteExpires) {
+  // kNow is 22:13:20 UTC, 17:13:20 in UTC-5: days are counted on the
+  // computer's calendar.
+  struct Case {
+    const char* what;
+    const char* zone;
+    std::optional<int64_t> first_run_ago;  // none: this is the first run
+    std::string notice;
+  };
+  const Case cases[] = {
+      {"first run of a week's site", "UTC0", std::nullopt, "This site expires in 7 days"},
+      {"eight days left", "UTC0", 22 * kDay, ""},
+      {"seven days left", "UTC0", 23 * kDay, "This site expires in 7 days"},
+      {"a second under seven days", "UTC0", 23 * kDay + 1, "This site expires in 7 days"},
+      {"three days left", "UTC0", 27 * kDay, "This site expires in 3 days"},
+      {"one day left", "UTC0", 29 * kDay, "This site expires tomorrow"},
+      {"two hours left, past midnight", "UTC0", 30 * kDay - 7200, "This site expires tomorrow"},
+      {"two hours left, before midnight", "EST5", 30 * kDay - 7200, "This site expires today"},
+      {"a second left", "UTC0", 30 * kDay - 1, "This site expires today"},
+  };
+  for (const Case& c : cases) {
+    testing::EnvironmentOverride zone("TZ", c.zone);
+    tzset();
+    std::filesystem::remove_all(dir_ / "state");
+    testing::TestSite site = Site();
+    site.webprefs.emplace_back("Days", c.first_run_ago ? "30" : "7");
+    if (c.first_run_ago) {
+      std::filesystem::create_directories(dir_ / "state");
+      std::ofstream(StateFile("1234567")) << kNow - *c.first_run_ago << "\n";
+    }
+    Open(site);
+    EXPECT_TRUE(Has(Handle(Get("/")).BodyText(), "data-notice=\"" + c.notice + "\"")) << c.what;
+  }
+  tzset();
+  // A site without Days never warns.
+  std::filesystem::remove_all(dir_ / "state");
+  Open(Site());
+  EXPECT_TRUE(Has(Handle(Get("/")).BodyText(), "data-notice=\"\""));
 }
 
 TEST_F(RouterTest, PagesUseTheSitesIconOrTheDefaultOne) {

@@ -59,14 +59,16 @@ export async function fixtureSiteWith(t, files) {
 //   prefs: the "WebPrefs" lines, KEY=VALUE, in order
 //   sitePassword: encrypts "WebPrefs" (the whole site) with it
 //   protect: relative page path ("/" separators) to its password
+//   avi: an AVI file to store as the site's animation
 export async function buildSite(
-    t, {site = fixtureSite, prefs = basePrefs(), sitePassword, protect = {}} = {}) {
+    t, {site = fixtureSite, prefs = basePrefs(), sitePassword, protect = {}, avi} = {}) {
   const out = join(await tempDir(t), 'site-viewer');
   const args = ['--viewer', programFromEnvironment('QUORVEX_VIEWER'), '--site', site, '--out', out];
   for (const line of prefs) args.push('--webprefs', line);
   if (sitePassword !== undefined) args.push('--site-password', sitePassword);
   for (const [page, password] of Object.entries(protect))
     args.push('--protect', `${page}=${password}`);
+  if (avi !== undefined) args.push('--avi', avi);
   try {
     await promisify(execFile)(programFromEnvironment('QUORVEX_MAKE_TEST_SITE'), args);
   } catch (error) {

@@ -19,11 +19,12 @@ process.on('exit', () => {
 });
 
 // Starts `exe` and resolves once it has printed its start URL. The state
-// directory (XDG_STATE_HOME) is `stateHome`, or a fresh temporary one.
+// directory (XDG_STATE_HOME) is `stateHome`, or a fresh temporary one; `env`
+// adds to or replaces variables of the test's own environment.
 // Returns { url, origin, stop }, where stop() sends SIGTERM and resolves to
 // the exit { code, signal }; the test's end calls it too.
-export async function startViewer(t, exe, {stateHome} = {}) {
-  const env = {...process.env, XDG_STATE_HOME: stateHome ?? (await tempDir(t))};
+export async function startViewer(t, exe, {stateHome, env: extra = {}} = {}) {
+  const env = {...process.env, ...extra, XDG_STATE_HOME: stateHome ?? (await tempDir(t))};
   const child = spawn(exe, ['--no-browser'], {env, stdio: ['ignore', 'pipe', 'pipe']});
   running.add(child);
   const exited = once(child, 'exit').then(([code, signal]) => {
