@@ -383,8 +383,10 @@ std::string_view ToolbarScript() {
     const web = address.protocol === 'http:' || address.protocol === 'https:';
     if (web && address.origin === location.origin) {
       // A page of the site asked for another window: it opens in the frame.
+      // The viewer's own pages (the way back to the start of a missing page)
+      // go where they lead.
       const target = (link.target || '').toLowerCase();
-      if (target && target !== '_self') {
+      if (target && target !== '_self' && address.pathname.startsWith('/site/')) {
         event.preventDefault();
         frame.src = address.href;
       }
