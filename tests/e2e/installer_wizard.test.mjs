@@ -10,20 +10,13 @@ import {join} from 'node:path';
 import {createInterface} from 'node:readline';
 import {after, before, describe, test} from 'node:test';
 
-import {launchBrowser} from './support/browser.mjs';
+import {keepScreenshot, launchBrowser} from './support/browser.mjs';
 import {tempDir} from './support/temp_dir.mjs';
 import {startViewer} from './support/viewer.mjs';
 
 // How long the package may take to print its address or to end after the
 // person finished; a guard against hangs, not a measurement.
 const kLimitMs = 20_000;
-
-// With QUORVEX_SCREENSHOT_DIR set, the wizard's pages are kept there as the
-// manual shows them.
-async function keepScreenshot(page, name) {
-  const directory = process.env.QUORVEX_SCREENSHOT_DIR;
-  if (directory) await page.screenshot({path: join(directory, name)});
-}
 
 let browser;
 before(async () => {

@@ -7,7 +7,14 @@ import {chmod, readFile, writeFile} from 'node:fs/promises';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {launchBrowser, openViewer, settle, siteFrame, waitForSiteMarker} from './support/browser.mjs';
+import {
+  keepScreenshot,
+  launchBrowser,
+  openViewer,
+  settle,
+  siteFrame,
+  waitForSiteMarker,
+} from './support/browser.mjs';
 import {basePrefs, buildSite, fixtureSiteWith, markers, title} from './support/site.mjs';
 import {tempDir} from './support/temp_dir.mjs';
 import {startViewer} from './support/viewer.mjs';
@@ -143,6 +150,7 @@ describe('the toolbar row', {timeout: 180_000}, () => {
         }
         assert.equal(state.more, state.inMenu.length > 0, what);
         seen[what] = state;
+        await keepScreenshot(page, `viewer-toolbar-${width}-${colorScheme}.png`);
       }
     }
     assert.ok(seen['800 px, light'].inMenu.length > 0, 'nothing went into More at 800 px');

@@ -1,7 +1,9 @@
 // Draws the manual's pictures of the viewer's toolbar: a test site with every
 // toolbar setting on, two link buttons and the default animation, at 800,
 // 1050 and 1600 pixels wide in the light and the dark colour scheme, written
-// to docs/images/viewer-toolbar-<width>-<scheme>.png.
+// to docs/images/viewer-toolbar-<width>-<scheme>.png; and the link buttons'
+// picture, docs/images/viewer-link-buttons.png: four link buttons beside the
+// buttons a site without Source and Search has, 1100 pixels wide.
 //
 //   cd tests/e2e && QUORVEX_VIEWER=$B/bin/quorvex-viewer \
 //     QUORVEX_MAKE_TEST_SITE=$B/tests/viewer/make_test_site QUORVEX_BIN_DIR=$B/bin \
@@ -48,6 +50,22 @@ try {
       console.log(file);
     }
   }
+
+  const fourLinks = ['Link1=Our team\tabout\\team.html', 'Link2=Opening hours\tdocs\\start.html',
+                     'Link3=Harbour web site\thttps://example.org/harbour',
+                     'Link4=Write to us\tmailto:lights@example.org'];
+  const fewerFlags = ['AllowHome', 'AllowFind', 'AllowPrint', 'AllowMail', 'AllowFavorites']
+                         .map((flag) => `${flag}=1`);
+  const linksExe = await buildSite(t, {prefs: [...basePrefs(), ...fewerFlags, ...fourLinks],
+                                       avi: animation});
+  const linksViewer = await startViewer(t, linksExe);
+  const linksPage = await browser.newPage({viewport: {width: 1100, height: 230}});
+  await linksPage.goto(linksViewer.url);
+  await waitForSiteMarker(linksPage, markers.index);
+  await linksPage.locator('#qv-animation').evaluate((img) => img.decode());
+  const file = join(images, 'viewer-link-buttons.png');
+  await linksPage.screenshot({path: file});
+  console.log(file);
 } finally {
   for (const cleanup of cleanups.reverse()) await cleanup();
 }

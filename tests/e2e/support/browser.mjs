@@ -1,5 +1,7 @@
 // Debian's Chromium driven by playwright-core, and the page helpers the
 // tests share.
+import {mkdir} from 'node:fs/promises';
+import {join} from 'node:path';
 import {setTimeout as sleep} from 'node:timers/promises';
 
 let chromium;
@@ -151,4 +153,14 @@ export async function settle(probe, done) {
     if (done(value) || Date.now() > deadline) return value;
     await sleep(100);
   }
+}
+
+// Keeps a picture of `page` as `name` in QUORVEX_SCREENSHOT_DIR (the build's
+// screenshots: the windows as people see them, for looking at and for the
+// manual); nothing when that is not set.
+export async function keepScreenshot(page, name) {
+  const directory = process.env.QUORVEX_SCREENSHOT_DIR;
+  if (!directory) return;
+  await mkdir(directory, {recursive: true});
+  await page.screenshot({path: join(directory, name)});
 }
