@@ -50,10 +50,11 @@ std::string NotFoundPage(std::string_view page);
 // A short page for an error status ("Damaged page", ...).
 std::string MessagePage(std::string_view heading, std::string_view text);
 
-// The script that keeps the viewer running while a page of its own is a
-// window of its own, as the toolbar page's script does: a report to
-// /qv/heartbeat every 5 s with a window id, and /qv/closed when it goes.
-// Inside the toolbar's frame it sends nothing (the toolbar reports).
+// The script that keeps the viewer running while a page of its own (the
+// toolbar page, or a password, expired or message page at the top of a
+// window) is open: a report to /qv/heartbeat every 5 s with a window id, and
+// /qv/closed when it goes. Inside the toolbar's frame it sends nothing (the
+// toolbar page reports).
 std::string_view HeartbeatScript();
 
 // The script that focuses the password field once the page has loaded

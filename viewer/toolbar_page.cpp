@@ -259,7 +259,9 @@ std::string ToolbarPage(const SiteSettings& settings, std::string_view start_url
   }
   body += "<iframe id=\"qv-site\" name=\"qv-site\" title=\"" + HtmlEscaped(title) + "\" src=\"" +
           HtmlEscaped(start_url) +
-          "\"></iframe>\n<script src=\"/qv/toolbar.js\"></script>\n</body>";
+          "\"></iframe>\n<script src=\"/qv/toolbar.js\"></script>\n"
+          // The heartbeat that keeps the viewer running while this window is open.
+          "<script src=\"/qv/heartbeat.js\"></script>\n</body>";
   return ViewerDocument(title.empty() ? "Site" : title, kToolbarStyle, body);
 }
 

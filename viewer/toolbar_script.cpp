@@ -419,12 +419,6 @@ std::string_view ToolbarScript() {
   showTitle();
   if (body.dataset.notice) say(body.dataset.notice, 10);
 
-  // Heartbeat: the viewer ends some time after the last window has gone.
-  const windowId = Array.from(crypto.getRandomValues(new Uint8Array(8)), (b) => b.toString(16).padStart(2, '0')).join('');
-  const beat = () => fetch('/qv/heartbeat?w=' + windowId, { method: 'POST', credentials: 'same-origin' }).catch(() => {});
-  beat();
-  setInterval(beat, 5000);
-  window.addEventListener('pagehide', () => navigator.sendBeacon('/qv/closed?w=' + windowId));
 })();
 )JS";
   return kScript;

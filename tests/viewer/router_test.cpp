@@ -614,7 +614,9 @@ TEST_F(RouterTest, ToolbarShowsWhatTheFlagsAllow) {
 
   const Reply script = Handle(Get("/qv/toolbar.js"));
   EXPECT_EQ(script.Header("Content-Type"), "text/javascript; charset=utf-8");
-  EXPECT_TRUE(Has(script.BodyText(), "/qv/heartbeat"));
+  // The page keeps the viewer running with the heartbeat script.
+  EXPECT_TRUE(Has(page, "<script src=\"/qv/heartbeat.js\"></script>"));
+  EXPECT_TRUE(Has(Handle(Get("/qv/heartbeat.js")).BodyText(), "/qv/heartbeat?w="));
   EXPECT_EQ(Handle(Get("/qv/animation.png")).Header("Content-Type"), "image/png");
 }
 
