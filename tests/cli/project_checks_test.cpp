@@ -9,7 +9,7 @@
 
 #include "platform/file_system.h"
 #include "tests/cli/project_fixture.h"
-#include "tests/cli/terminal_session.h"
+#include "tests/support/terminal_session.h"
 
 namespace quorvex {
 namespace {

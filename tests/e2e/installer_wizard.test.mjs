@@ -73,19 +73,25 @@ async function startWizard(t, setup, home) {
   return {url, exited};
 }
 
+// A compiled package's wizard, started in a fresh home, open in a page of
+// Chromium: { root, home, wizard, context, page }.
+async function openWizard(t) {
+  const root = await tempDir(t);
+  const setup = await compilePackage(root);
+  const home = join(root, 'home');
+  await mkdir(home);
+  const wizard = await startWizard(t, setup, home);
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.setViewportSize({width: 760, height: 640});
+  await page.goto(wizard.url);
+  return {root, home, wizard, context, page};
+}
+
 describe('the installation wizard in Chromium', {timeout: 180_000}, () => {
   test('installs after the licence is accepted and offers the details as mail', async (t) => {
-    const root = await tempDir(t);
-    const setup = await compilePackage(root);
-    const home = join(root, 'home');
-    await mkdir(home);
-    const wizard = await startWizard(t, setup, home);
-
-    const context = await browser.newContext();
-    t.after(() => context.close());
-    const page = await context.newPage();
-    await page.setViewportSize({width: 760, height: 640});
-    await page.goto(wizard.url);
+    const {root, home, wizard, context, page} = await openWizard(t);
     assert.equal(await page.locator('h1').innerText(), 'Install Tide Tables');
     // The project has no licence of its own: the default one is shown.
     assert.match(await page.locator('.licence').innerText(), /If you do not agree to these terms/);
@@ -143,15 +149,7 @@ describe('the installation wizard in Chromium', {timeout: 180_000}, () => {
   });
 
   test('cancelled, installs nothing', async (t) => {
-    const root = await tempDir(t);
-    const setup = await compilePackage(root);
-    const home = join(root, 'home');
-    await mkdir(home);
-    const wizard = await startWizard(t, setup, home);
-    const context = await browser.newContext();
-    t.after(() => context.close());
-    const page = await context.newPage();
-    await page.goto(wizard.url);
+    const {home, wizard, page} = await openWizard(t);
     await page.getByRole('button', {name: 'Cancel'}).click();
     await page.getByText('The installer has finished').waitFor();
     const [code] = await wizard.exited;

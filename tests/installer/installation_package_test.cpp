@@ -19,6 +19,7 @@
 #include "project/setting_keys.h"
 #include "tests/compiler/compile_fixture.h"
 #include "tests/support/run_command.h"
+#include "tests/support/terminal_session.h"
 #include "tests/viewer/viewer_process.h"
 
 namespace quorvex {
@@ -27,6 +28,7 @@ namespace {
 using testing::Quoted;
 using testing::ReadFileBytes;
 using testing::RunCommand;
+using testing::TerminalSession;
 
 // Every file and folder under `root`, relative to it ("a/", "a/b").
 std::set<std::string> TreeOf(const std::filesystem::path& root) {
@@ -39,62 +41,6 @@ std::set<std::string> TreeOf(const std::filesystem::path& root) {
   }
   return tree;
 }
-
-// A program run on a terminal of its own, answered line by line.
-class TerminalSession {
- public:
-  TerminalSession(const std::string& program, const std::vector<std::string>& arguments,
-                  const std::vector<std::pair<std::string, std::string>>& environment) {
-    pid_ = ::forkpty(&fd_, nullptr, nullptr, nullptr);
-    if (pid_ == 0) {
-      for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
-      for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
-    }
-  }
-  TerminalSession(const TerminalSession&) = delete;
-  TerminalSession& operator=(const TerminalSession&) = delete;
-  ~TerminalSession() {
-    if (fd_ >= 0) ::close(fd_);
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-  }
-
-  // What the terminal showed since the last call, up to and with `text`
-  // (everything to the end when `text` never comes).
-  std::string ReadUntil(const std::string& text) {
-    for (;;) {
-      const size_t found = pending_.find(text);
-      if (found != std::string::npos) {
-        std::string shown = pending_.substr(0, found + text.size());
-        pending_.erase(0, found + text.size());
-        return shown;
-      }
-      char buffer[4096];
-      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-      if (n <= 0) return std::exchange(pending_, "");
-      pending_.append(buffer, static_cast<size_t>(n));
-    }
-  }
-  void Type(const std::string& line) {
-    const std::string typed = line + "\n";
-    EXPECT_EQ(::write(fd_, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-  }
-  int ExitStatus() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int fd_ = -1;
-  std::string pending_;
-};
 
 class InstallationPackageTest : public testing::CompileTest {
  protected:
@@ -604,7 +550,7 @@ TEST_F(InstallationPackageTest, AsksOnATerminal) {
       {"XDG_DATA_HOME", Path("home/data")},
       {"XDG_CONFIG_HOME", Path("home/config")}};
 
-  TerminalSession session(Path("out/site-setup"), {"--install"}, environment);
+  TerminalSession session(Path("out/site-setup"), {"--install"}, "", environment);
   const std::string licence = session.ReadUntil("Do you accept the licence? [y/N] ");
   EXPECT_NE(licence.find("This installs Test Site."), std::string::npos) << licence;
   EXPECT_NE(licence.find("The default licence."), std::string::npos) << licence;
@@ -638,7 +584,7 @@ TEST_F(InstallationPackageTest, AsksOnATerminal) {
 TEST_F(InstallationPackageTest, DeclinedLicenceOnATerminalInstallsNothing) {
   model_.PrefsList.SetValue(kShowLicence, "1");
   Compile();
-  TerminalSession session(Path("out/site-setup"), {"--install", "--dest", Path("apps")},
+  TerminalSession session(Path("out/site-setup"), {"--install", "--dest", Path("apps")}, "",
                           {{"HOME", Path("home")}, {"XDG_DATA_HOME", Path("home/data")}});
   session.ReadUntil("[y/N] ");
   session.Type("");

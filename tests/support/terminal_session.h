@@ -12,8 +12,8 @@
 
 namespace quorvex::testing {
 
-// A program run on a terminal of its own (a pseudo-terminal), in `directory`,
-// answered line by line.
+// A program run on a terminal of its own (a pseudo-terminal), in `directory`
+// ("" for the current one), answered line by line.
 class TerminalSession {
  public:
   TerminalSession(const std::string& program, const std::vector<std::string>& arguments,
@@ -21,7 +21,7 @@ class TerminalSession {
                   const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     pid_ = ::forkpty(&fd_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
-      if (::chdir(directory.c_str()) != 0) ::_exit(126);
+      if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
       for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv{const_cast<char*>(program.c_str())};
       for (const std::string& argument : arguments) {
