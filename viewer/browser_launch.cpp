@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "viewer/expiry_store.h"
+#include "viewer/state_files.h"
 
 extern char** environ;
 
@@ -120,17 +121,6 @@ bool HasDesktop() {
   return false;
 }
 
-// Makes `directory` and its missing parents with mode 0700.
-bool MakeDirectories(const std::string& directory) {
-  for (size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
-    const std::string part = directory.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-  }
-  struct stat status {};
-  return ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 }  // namespace
 
 bool OpenBrowserWindow(const BrowserWindow& window, const ProgramEnded& ended) {
@@ -211,7 +201,7 @@ std::string ProfileNameOf(const std::string& id, const std::string& program) {
 }
 
 bool PrepareBrowserProfile(const std::string& directory) {
-  if (!MakeDirectories(directory + "/Default")) return false;
+  if (!MakePrivateDirectories(directory + "/Default")) return false;
   const std::string preferences = directory + "/Default/Preferences";
   const int fd = ::open(preferences.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return errno == EEXIST;  // the browser's own, kept as it is

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "viewer/expiry_store.h"
+#include "viewer/state_files.h"
 
 namespace quorvex::viewer {
 namespace {
@@ -16,15 +17,6 @@ namespace {
 constexpr std::string_view kSitePrefix = "/site/";
 // A file larger than the most entries can fill is not read.
 constexpr std::streamsize kMostFileBytes = kMostFavourites * (kMostPathBytes + kMostTitleBytes + 2);
-
-// Creates `path` and its missing parents with mode 0700.
-bool MakePrivateDirectories(const std::string& path) {
-  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) return true;
-  }
-}
 
 void AppendJsonString(std::string& json, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -116,17 +108,7 @@ bool WriteFavourites(const std::string& file, const std::vector<Favourite>& favo
   }
   std::string text;
   for (const Favourite& page : favourites) text += page.path + "\t" + page.title + "\n";
-  const std::string temporary = file + ".tmp" + std::to_string(::getpid());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                       ::fsync(fd) == 0;
-  ::close(fd);
-  if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return WriteAtomically(file, text);
 }
 
 FavouriteChange AddFavourite(std::vector<Favourite>& favourites, Favourite page) {
