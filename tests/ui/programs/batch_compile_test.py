@@ -8,6 +8,7 @@ Usage: batch_compile_test.py QUORVEX QUORVEXC
 """
 import http.cookiejar
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -92,9 +93,12 @@ class BatchCompileTest(unittest.TestCase):
     def test_a_broken_project_fails_the_run_and_keeps_the_earlier_output(self):
         self.new_project("a.qvx", web_dir=self.at("site"), start_page=self.at("site/index.html"),
                          title="Batch a", output=self.at("out/a"))
-        self.new_project("b.qvx", web_dir=self.at("missing"),
-                         start_page=self.at("missing/index.html"), title="Batch b",
+        # A project whose site has gone since it was made.
+        write(self.at("gone/index.html"), "<html><body>Gone</body></html>")
+        self.new_project("b.qvx", web_dir=self.at("gone"),
+                         start_page=self.at("gone/index.html"), title="Batch b",
                          output=self.at("out/b"))
+        shutil.rmtree(self.at("gone"))
         self.make_dir("out")
         result = self.batch("-compile", self.at("a.qvx"), self.at("b.qvx"))
         self.assertNotEqual(result.returncode, 0)
