@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/byte_order.h"
 #include "cli/project_invocation.h"
 #include "cli/small_file.h"
 #include "project/setting_keys.h"
@@ -15,26 +16,20 @@ namespace {
 // settings.
 constexpr size_t kMostIconBytes = 1 << 20;
 
-uint32_t LittleEndian(const std::vector<uint8_t>& bytes, size_t at, size_t width) {
-  uint32_t value = 0;
-  for (size_t i = width; i-- > 0;) value = value << 8 | bytes[at + i];
-  return value;
-}
-
 // Why `bytes` are not an icon file whose every picture lies inside it; ""
 // when they are.
 std::string IconFileProblem(const std::vector<uint8_t>& bytes) {
-  if (bytes.size() < 6 || LittleEndian(bytes, 0, 2) != 0 || LittleEndian(bytes, 2, 2) != 1) {
+  if (bytes.size() < 6 || GetU16(&bytes[0]) != 0 || GetU16(&bytes[2]) != 1) {
     return "is not an icon file (.ico)";
   }
-  const size_t pictures = LittleEndian(bytes, 4, 2);
+  const size_t pictures = GetU16(&bytes[4]);
   const size_t directory_end = 6 + 16 * pictures;
   if (pictures == 0) return "is an icon file without a picture";
   if (directory_end > bytes.size()) return "is a damaged icon file: its directory is cut short";
   for (size_t i = 0; i < pictures; ++i) {
     const size_t entry = 6 + 16 * i;
-    const uint64_t size = LittleEndian(bytes, entry + 8, 4);
-    const uint64_t offset = LittleEndian(bytes, entry + 12, 4);
+    const uint64_t size = GetU32(&bytes[entry + 8]);
+    const uint64_t offset = GetU32(&bytes[entry + 12]);
     if (size == 0 || offset < directory_end || offset + size > bytes.size()) {
       return "is a damaged icon file: picture " + std::to_string(i + 1) + " lies outside it";
     }

@@ -12,6 +12,7 @@
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/memory_stream.h"
+#include "project/project_files.h"
 #include "project/project_icon.h"
 #include "project/setting_keys.h"
 
@@ -19,8 +20,6 @@ namespace quorvex {
 namespace {
 
 constexpr const char* kInstallerFile = "[@@]Support";
-constexpr const char* kProjectLicenceFile = "deflic";
-constexpr const char* kDefaultLicenceFile = "defaultlic";
 constexpr const char* kWorkArchive = "setup.web";
 
 // Removes the files it names when it goes out of scope.
@@ -61,7 +60,7 @@ void CheckInstaller(const std::string& path) {
 std::string LicenceFile(const SettingsList& prefs, const std::string& work_dir) {
   const std::string named = prefs.Value(kLicencePath);
   if (!named.empty() && FileExists(named)) return named;
-  const std::string own = work_dir + kProjectLicenceFile;
+  const std::string own = work_dir + kLicenceEntry;
   return FileExists(own) ? own : work_dir + kDefaultLicenceFile;
 }
 
