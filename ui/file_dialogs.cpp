@@ -1,5 +1,7 @@
 #include "ui/file_dialogs.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 
 namespace quorvex::ui {
@@ -48,7 +50,14 @@ void FileDialogs::Prepare(QFileDialog& dialog, const FileDialogOptions& options)
 }
 
 std::optional<std::string> FileDialogs::Run(QFileDialog& dialog) {
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const int result = dialog.exec();
+  // The dialog lives on between uses, and so does the list of names its
+  // completer offered while a name was typed: Return can close the dialog
+  // with that list still showing over the window.
+  for (const QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+    if (completer->popup() != nullptr) completer->popup()->hide();
+  }
+  if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return QDir::toNativeSeparators(dialog.selectedFiles().constFirst()).toStdString();
 }
 

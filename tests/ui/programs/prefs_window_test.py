@@ -1,15 +1,23 @@
 #!/usr/bin/env python3
-"""The preferences and password pages of the real program in a real X server
-(Xvfb), used as a person would with the mouse and the keyboard (xdotool):
-the project page is filled in, Allow Print is unchecked, one page of the
-site gets a password through the password and add-password pages, the
+"""The preferences pages of the real program in a real X server (Xvfb), used
+as a person would with the mouse and the keyboard (xdotool).
+
+Passwords: the project page is filled in, Allow Print is unchecked, one page
+of the site gets a password through the password and add-password pages, the
 project is saved with Save As and compiled. The saved project is read back
 with quorvexc, and the compiled program, run as a server, must hold the
 protected page back until its password is posted, while it serves the other
 page as it is.
 
-Screenshots of the preferences page, the password page with its entry and
-the filled add-password page are left in OUT_DIR for the manual.
+Installer, link buttons, icon and licence: the installer preferences are set
+(package file, program directory, destination, a licence typed into the
+licence editor and saved from its File menu), a link button is typed into the
+grid, and an icon is fetched through the file dialog. The saved project and
+the installation package the compile makes must hold all of them.
+
+Screenshots of the preferences page, the password page with its entry, the
+filled add-password page and the filled installer preferences page are left
+in OUT_DIR.
 
 Usage: prefs_window_test.py BIN_DIR OUT_DIR
   BIN_DIR  the built programs: quorvex, quorvexc and the support archive
@@ -70,6 +78,23 @@ OK_BUTTON = (7, 245, 68, 30)  # the same place on all three pages
 # The first two rows of the password page's list, below its caption bar.
 FIRST_ROW = (11, 22, 386, 16)
 SECOND_ROW = (11, 38, 386, 16)
+# The preferences page's installer, icon and link controls.
+INSTALL_FILE_MARK = (18, 7, 16, 17)
+INSTALL_PREFS_BUTTON = (154, 4, 69, 23)
+CUSTOM_ICON_MARK = (18, 110, 16, 17)
+FETCH_ICON_BUTTON = (140, 108, 70, 23)
+ICON_PICTURE = (333, 105, 32, 32)
+PROVIDE_LINKS_MARK = (18, 211, 16, 17)
+SET_BUTTONS_BUTTON = (150, 208, 69, 25)
+# The installer preferences page.
+SETUP_FILE_FIELD = (120, 16, 273, 22)
+SHOW_LICENCE_MARK = (2, 136, 16, 17)
+EDIT_LICENCE_BUTTON = (180, 132, 222, 25)
+PROGRAM_DIR_FIELD = (179, 163, 223, 21)
+DESTINATION_LIST = (180, 191, 224, 22)
+# The link buttons page: the first row's caption cell, below the grid's
+# caption bar and column titles.
+FIRST_CAPTION_CELL = (4, 70, 90, 16)
 # The part of the page area that tells the pages apart. Above it the
 # preferences page plays its preview animation, which never stands still.
 PAGE_SIGNATURE = (0, 105, 418, 180)
@@ -80,6 +105,12 @@ WRONG_PASSWORD = "lamp#oil7"
 INDEX_HTML = b"<html><body><p id=\"marker\">keepers-index</p></body></html>\n"
 SECRET_HTML = b"<html><body><p id=\"marker\">keepers-secret-log</p></body></html>\n"
 SECRET_MARKER = b"keepers-secret-log"
+
+PROGRAM_DIR = "Harbour Rides"
+DESTINATION = "Desktop"  # the item below the first, "Program Files"
+LINK_CAPTION = "Rides = fun"
+LINK_TARGET = "https://example.org/rides?day=sat&km=40"
+LICENCE = "Ride at your own risk = no refunds."
 
 
 def centre(control):
@@ -216,30 +247,37 @@ class PrefsWindowTest(unittest.TestCase):
             time.sleep(0.2)
         self.fail("%s showed no box \"%s\"" % (what, title))
 
-    # The scenario.
+    # The scenarios.
 
     def test_protected_page_set_in_the_window_is_protected_in_the_compiled_site(self):
+        self.run_scenario(self.walk_through_passwords)
+
+    def test_installer_links_icon_and_licence_set_in_the_window_reach_the_package(self):
+        self.run_scenario(self.walk_through_installer_links_and_icon)
+
+    def run_scenario(self, scenario):
         try:
-            self.walk_through()
+            scenario()
         except BaseException:
             # What the screen showed when it went wrong, beside the shots.
             self.session.run("import", "-window", "root",
-                             os.path.join(SHOTS, "prefs-window-failure.png"), check=False)
+                             os.path.join(SHOTS, "prefs-window-failure-%s.png"
+                                          % scenario.__name__), check=False)
             if os.path.exists(self.log_path):
                 with open(self.log_path, errors="replace") as log:
                     sys.stderr.write("What quorvex printed:\n" + log.read())
             raise
 
-    def walk_through(self):
+    def start_with_site(self):
+        """Makes the site, starts the program and fills in the project page.
+        Returns the site's folder and the compiled program's path."""
         os.makedirs(SHOTS, exist_ok=True)
         site = os.path.join(self.home, "site")
         os.makedirs(site)
         for name, content in (("index.html", INDEX_HTML), ("secret.html", SECRET_HTML)):
             with open(os.path.join(site, name), "wb") as page:
                 page.write(content)
-        secret = os.path.join(site, "secret.html")
         output = os.path.join(self.home, "keepers")
-        project = os.path.join(self.home, "keepers.qvx")
 
         with open(self.log_path, "w") as log:
             self.program = subprocess.Popen([QUORVEX], env=self.session.env, stdout=log,
@@ -255,14 +293,50 @@ class PrefsWindowTest(unittest.TestCase):
                             (TITLE_FIELD, TITLE),
                             (COMPILED_WEB_FIELD, output)):
             self.type_into(field, text)
+        return site, output
+
+    def tick(self, mark, what):
+        """Clicks a check box's square and checks that its look changed."""
+        before = self.pixels(mark)
+        self.click(self.page_point(mark))
+        self.assertNotEqual(self.pixels(mark), before, "clicking %s did not change its box" % what)
+
+    def choose_in_dialog(self, title, path):
+        """Types `path` into the file dialog called `title` (its name field
+        has the focus) and accepts it."""
+        dialog = self.session.find_window(title)
+        time.sleep(SETTLE)  # the dialog fills its folder view and takes the focus
+        self.session.run("xdotool", "key", "ctrl+a")
+        self.session.type(path)
+        # Return goes where the keyboard is: to the name completer's list when
+        # it shows, which closes with it, and on to the dialog.
+        self.session.run("xdotool", "key", "Return")
+        self.session.wait_gone(dialog)
+
+    def save_as(self, project):
+        self.click(self.window_point(SAVE_AS_BUTTON))
+        self.choose_in_dialog("^Save Project As", project)
+        self.wait_for_file(project, "Save As")
+
+    def compile(self, output, project_page):
+        """Compiles, declines to test the site at its end, and checks that
+        the window is back on the project page."""
+        self.click(self.window_point(COMPILE_BUTTON))
+        self.session.close_with_key(self.wait_for_box("Information", "The compile"), "alt+n")
+        self.wait_for_file(output, "The compile")
+        time.sleep(SETTLE)
+        self.assertLess(differing_share(self.pixels(PAGE_SIGNATURE), project_page), 0.05,
+                        "the window did not return to the project page after the compile")
+
+    def walk_through_passwords(self):
+        site, output = self.start_with_site()
+        secret = os.path.join(site, "secret.html")
+        project = os.path.join(self.home, "keepers.qvx")
         project_page = self.pixels(PAGE_SIGNATURE)
         self.click_to_page(self.page_point(PREFERENCES_BUTTON), "Preferences")
 
         # Preferences: Allow Print off, then the passwords.
-        checked = self.pixels(ALLOW_PRINT_MARK)
-        self.click(self.page_point(ALLOW_PRINT_MARK))
-        self.assertNotEqual(self.pixels(ALLOW_PRINT_MARK), checked,
-                            "clicking Allow Print did not change its box")
+        self.tick(ALLOW_PRINT_MARK, "Allow Print")
         self.shot("preferences-page.png")
         self.click_to_page(self.page_point(SET_PASSWORDS_BUTTON), "Set Passwords")
         empty_rows = self.pixels(FIRST_ROW), self.pixels(SECOND_ROW)
@@ -282,25 +356,74 @@ class PrefsWindowTest(unittest.TestCase):
         self.assertLess(differing_share(back, project_page), 0.05,
                         "OK of the preferences page did not return to the project page")
 
-        # Save As: the file dialog's name field has the focus.
-        self.click(self.window_point(SAVE_AS_BUTTON))
-        dialog = self.session.find_window("^Save Project As")
-        time.sleep(SETTLE)  # the dialog fills its folder view and takes the focus
-        self.session.run("xdotool", "key", "ctrl+a")
-        self.session.type(project)
-        self.session.close_with_key(dialog, "Return")
-        self.wait_for_file(project, "Save As")
+        self.save_as(project)
         self.check_project(project, site, secret, output)
-
-        # Compile, and decline to test the site at its end.
-        self.click(self.window_point(COMPILE_BUTTON))
-        self.session.close_with_key(self.wait_for_box("Information", "The compile"), "alt+n")
-        self.wait_for_file(output, "The compile")
-        time.sleep(SETTLE)
-        self.assertLess(differing_share(self.pixels(PAGE_SIGNATURE), project_page), 0.05,
-                        "the window did not return to the project page after the compile")
-
+        self.compile(output, project_page)
         self.check_compiled_site(output)
+        self.close_program()
+
+    def walk_through_installer_links_and_icon(self):
+        _, output = self.start_with_site()
+        project = os.path.join(self.home, "rides.qvx")
+        setup_file = os.path.join(self.home, "rides-setup")
+        icon_png = os.path.join(self.home, "wheel.png")
+        self.session.run("convert", "-size", "48x48", "xc:#1e50c8", "-fill", "#f0c020",
+                         "-draw", "circle 24,24 24,10", icon_png)
+        project_page = self.pixels(PAGE_SIGNATURE)
+        self.click_to_page(self.page_point(PREFERENCES_BUTTON), "Preferences")
+
+        # The installer preferences, with a licence typed into the editor and
+        # saved from its File menu.
+        self.tick(INSTALL_FILE_MARK, "Create Installation File")
+        self.click_to_page(self.page_point(INSTALL_PREFS_BUTTON), "Install Prefs")
+        self.type_into(SETUP_FILE_FIELD, setup_file)
+        self.type_into(PROGRAM_DIR_FIELD, PROGRAM_DIR)
+        self.click(self.page_point(DESTINATION_LIST))
+        time.sleep(SETTLE)  # the list opens
+        self.session.run("xdotool", "key", "Down", "Return")
+        self.tick(SHOW_LICENCE_MARK, "Display User Licence")
+        self.click(self.page_point(EDIT_LICENCE_BUTTON))
+        editor = self.session.find_window("^User Licence Agreement$")
+        time.sleep(SETTLE)
+        left, top, width, height = self.session.geometry(editor)
+        self.click((left + width // 2, top + height // 2))
+        self.session.run("xdotool", "key", "ctrl+a")
+        self.session.type(LICENCE)
+        for item in ("s", "e"):  # File > Save, then File > Exit
+            self.session.run("xdotool", "key", "alt+f")
+            time.sleep(0.5)
+            self.session.run("xdotool", "key", item)
+            time.sleep(0.5)
+        self.session.wait_gone(editor)
+        self.shot("setup-prefs-page-filled.png")
+        self.click_to_page(self.page_point(OK_BUTTON), "OK of the installer preferences")
+
+        # One link button, typed into the grid: Tab goes from its caption to
+        # its link.
+        self.tick(PROVIDE_LINKS_MARK, "Provide Link Buttons")
+        self.click_to_page(self.page_point(SET_BUTTONS_BUTTON), "Set Buttons")
+        self.click(self.page_point(FIRST_CAPTION_CELL))
+        self.session.type(LINK_CAPTION)
+        self.session.run("xdotool", "key", "Tab")
+        self.session.type(LINK_TARGET)
+        self.click_to_page(self.page_point(OK_BUTTON), "OK of the link buttons page")
+
+        # The icon, fetched through the file dialog.
+        self.tick(CUSTOM_ICON_MARK, "Use Custom Icon")
+        default_icon = self.pixels(ICON_PICTURE)
+        self.click(self.page_point(FETCH_ICON_BUTTON))
+        self.choose_in_dialog("^Choose The Icon", icon_png)
+        time.sleep(SETTLE)
+        self.assertGreater(differing_share(self.pixels(ICON_PICTURE), default_icon), 0.3,
+                           "the preferences page still shows the default icon")
+        back = self.click_to_page(self.page_point(OK_BUTTON), "OK of the preferences page")
+        self.assertLess(differing_share(back, project_page), 0.05,
+                        "OK of the preferences page did not return to the project page")
+
+        self.save_as(project)
+        self.check_installer_project(project, setup_file)
+        self.compile(output, project_page)
+        self.check_package(setup_file)
         self.close_program()
 
     def check_project(self, project, site, secret, output):
@@ -325,6 +448,44 @@ class PrefsWindowTest(unittest.TestCase):
         self.assertNotIn("WebPassword", settings)
         self.assertEqual(fields["protected_pages"], [secret])
         self.assertIn("  %s (password ***)" % secret, shown[False])
+
+    def entry(self, archive, name):
+        """The data of entry `name` of `archive`, as quorvexc reads it."""
+        done = subprocess.run([QUORVEXC, "zip", "cat", archive, name], env=self.session.env,
+                              capture_output=True)
+        self.assertEqual(done.returncode, 0, "%s of %s: %s" % (name, archive, done.stderr))
+        return done.stdout
+
+    def check_installer_project(self, project, setup_file):
+        """The saved project holds the installer settings, the link button,
+        the licence text and a 32x32 icon."""
+        done = subprocess.run([QUORVEXC, "show", project, "--json"], env=self.session.env,
+                              capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        settings = {setting["name"]: setting["value"]
+                    for setting in json.loads(done.stdout)["settings"]}
+        for name, value in (("InstallFile", "1"), ("ProvideLinks", "1"), ("CustomIcon", "1"),
+                            ("SetupExe", setup_file), ("ProgramDir", PROGRAM_DIR),
+                            ("DestDir", DESTINATION), ("ShowLicence", "1")):
+            self.assertEqual(settings.get(name), value, "%s in %s" % (name, done.stdout))
+        self.assertEqual(self.entry(project, "LinksList").decode().splitlines(),
+                         [LINK_CAPTION + "\t" + LINK_TARGET])
+        self.assertEqual(self.entry(project, "deflic").decode().strip(), LICENCE)
+        icon = os.path.join(self.home, "project-icon.ico")
+        with open(icon, "wb") as file:
+            file.write(self.entry(project, "Icon"))
+        self.assertEqual(self.session.run("identify", "-format", "%m %wx%h\n", icon).split(),
+                         ["ICO", "32x32"])
+
+    def check_package(self, setup_file):
+        """The installation package holds what the installer page and the
+        licence editor set, and the project's icon."""
+        setup = self.entry(setup_file, "Setup").decode().splitlines()
+        for line in ("DestDir=" + DESTINATION, "ProgramDir=" + PROGRAM_DIR, "ShowLicence=1"):
+            self.assertIn(line, setup)
+        self.assertEqual(self.entry(setup_file, "Licence").decode().strip(), LICENCE)
+        with open(os.path.join(self.home, "project-icon.ico"), "rb") as icon:
+            self.assertEqual(self.entry(setup_file, "Icon"), icon.read())
 
     def check_compiled_site(self, output):
         """Runs the compiled program as a server and asks it for the pages as
