@@ -105,7 +105,7 @@ void PasswordEditing::EncryptPageEditBtnClick() {
 }
 
 void PasswordEditing::PassOKBtnClick() {
-  const std::string page = entry_.Page();
+  std::string page = entry_.Page();
   const std::string password = entry_.Password();
   if (page.empty() || password.empty()) {
     Refuse("Both the page and the password need to be supplied");
@@ -115,9 +115,12 @@ void PasswordEditing::PassOKBtnClick() {
     Refuse(*problem);
     return;
   }
+  // A page typed without its folder is a page of the site, not of the folder
+  // the program happened to start in.
+  const std::string& web_dir = model_.Fields.web_dir;
+  if (page.front() != '/' && !web_dir.empty()) page = web_dir + "/" + page;
   // A typed page is held to the chooser's rule: the compile could never
   // protect a page outside the site.
-  const std::string& web_dir = model_.Fields.web_dir;
   const std::optional<std::string> listed = PageInWebDirectory(web_dir, page);
   if (!listed) {
     Refuse(OutsideWebDirectoryText(page, web_dir));

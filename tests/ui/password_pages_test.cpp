@@ -249,6 +249,24 @@ TEST_F(PasswordPagesTest, MissingPageOrPasswordAndUnusablePasswordsAreRefused) {
   EXPECT_TRUE(Listed().empty());
 }
 
+TEST_F(PasswordPagesTest, APageTypedWithoutItsFolderIsAPageOfTheWebDirectory) {
+  Press("SetPasswords");
+  AddEntry("sub/page.html", "first-pw1");
+  AddEntry("index.html", "first-pw1");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{Page("sub/page.html"), Page("index.html")}));
+
+  // Still held to the web directory.
+  Press("NewPassBtn");
+  Find<QLineEdit>("EncryptPageEdit")->setText("../site2/index.html");
+  PasswordEdit()->setEditText("first-pw1");
+  questions_.ExpectAsk(MessageAnswer::kOk);
+  Press("PassOKBtn");
+  EXPECT_EQ(window_->CurrentPage(), Page::kAddPassword);
+  EXPECT_EQ(questions_.asked.back().text.rfind(Page("../site2/index.html") + "\r\n", 0), 0u)
+      << questions_.asked.back().text;
+  EXPECT_EQ(Listed().size(), 2u);
+}
+
 TEST_F(PasswordPagesTest, TheChooserRefusesAPageThatLeavesTheWebDirectory) {
   std::filesystem::create_symlink(At("site2"), At("site/escape"));
   Press("SetPasswords");
