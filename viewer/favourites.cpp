@@ -1,11 +1,6 @@
 #include "viewer/favourites.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 
 #include "viewer/expiry_store.h"

@@ -418,7 +418,6 @@ std::string_view ToolbarScript() {
   if (first && first.readyState === 'complete' && first.URL !== 'about:blank') pageLoaded();
   showTitle();
   if (body.dataset.notice) say(body.dataset.notice, 10);
-
 })();
 )JS";
   return kScript;
