@@ -180,7 +180,7 @@ class PrefsWindowTest(unittest.TestCase):
     def click_to_page(self, point, what):
         """Clicks a button that changes the page, and waits until another
         page shows and stands still: the transition has ended and the page
-        control is back. Returns the new page's signature."""
+        control is back."""
         before = self.pixels(PAGE_SIGNATURE)
         self.click(point)
         time.sleep(SETTLE)
@@ -191,7 +191,7 @@ class PrefsWindowTest(unittest.TestCase):
             now = self.pixels(PAGE_SIGNATURE)
             # A blinking text cursor is the only change a page at rest shows.
             if differing_share(now, previous) < 0.002 and differing_share(now, before) > 0.05:
-                return now
+                return
             if time.time() > deadline:
                 self.fail("%s did not change the page" % what)
             previous = now
@@ -209,6 +209,21 @@ class PrefsWindowTest(unittest.TestCase):
             if time.time() > deadline:
                 self.fail("%s never stood still" % what)
             previous = now
+
+    def wait_for_look(self, expected, what):
+        """Waits until the page area looks like `expected` (a signature taken
+        before) but for focus frames and a text cursor, which may change up to
+        about 5 % of it (another page changes 40 % or more): on a busy machine
+        the page transition may still be drawing when the page first stands
+        still."""
+        deadline = time.time() + 30
+        while True:
+            share = differing_share(self.pixels(PAGE_SIGNATURE), expected)
+            if share < 0.1:
+                return
+            if time.time() > deadline:
+                self.fail("%s (%.3f of the page differs)" % (what, share))
+            time.sleep(0.25)
 
     def type_into(self, field, text):
         """Clicks into a field of the page, left of any chooser button, and
@@ -324,9 +339,8 @@ class PrefsWindowTest(unittest.TestCase):
         self.click(self.window_point(COMPILE_BUTTON))
         self.session.close_with_key(self.wait_for_box("Information", "The compile"), "alt+n")
         self.wait_for_file(output, "The compile")
-        time.sleep(SETTLE)
-        self.assertLess(differing_share(self.pixels(PAGE_SIGNATURE), project_page), 0.05,
-                        "the window did not return to the project page after the compile")
+        self.wait_for_look(project_page,
+                           "the window did not return to the project page after the compile")
 
     def walk_through_passwords(self):
         site, output = self.start_with_site()
@@ -352,9 +366,9 @@ class PrefsWindowTest(unittest.TestCase):
                          "the password page's list shows a second entry")
         self.shot("password-page.png")
         self.click_to_page(self.page_point(OK_BUTTON), "OK of the password page")
-        back = self.click_to_page(self.page_point(OK_BUTTON), "OK of the preferences page")
-        self.assertLess(differing_share(back, project_page), 0.05,
-                        "OK of the preferences page did not return to the project page")
+        self.click_to_page(self.page_point(OK_BUTTON), "OK of the preferences page")
+        self.wait_for_look(project_page,
+                           "OK of the preferences page did not return to the project page")
 
         self.save_as(project)
         self.check_project(project, site, secret, output)
@@ -416,14 +430,14 @@ class PrefsWindowTest(unittest.TestCase):
         time.sleep(SETTLE)
         self.assertGreater(differing_share(self.pixels(ICON_PICTURE), default_icon), 0.3,
                            "the preferences page still shows the default icon")
-        back = self.click_to_page(self.page_point(OK_BUTTON), "OK of the preferences page")
-        self.assertLess(differing_share(back, project_page), 0.05,
-                        "OK of the preferences page did not return to the project page")
+        self.click_to_page(self.page_point(OK_BUTTON), "OK of the preferences page")
+        self.wait_for_look(project_page,
+                           "OK of the preferences page did not return to the project page")
 
         self.save_as(project)
-        self.check_installer_project(project, setup_file)
+        icon = self.check_installer_project(project, setup_file)
         self.compile(output, project_page)
-        self.check_package(setup_file)
+        self.check_package(setup_file, icon)
         self.close_program()
 
     def check_project(self, project, site, secret, output):
@@ -458,7 +472,7 @@ class PrefsWindowTest(unittest.TestCase):
 
     def check_installer_project(self, project, setup_file):
         """The saved project holds the installer settings, the link button,
-        the licence text and a 32x32 icon."""
+        the licence text and a 32x32 icon. Returns the icon's bytes."""
         done = subprocess.run([QUORVEXC, "show", project, "--json"], env=self.session.env,
                               capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -471,21 +485,22 @@ class PrefsWindowTest(unittest.TestCase):
         self.assertEqual(self.entry(project, "LinksList").decode().splitlines(),
                          [LINK_CAPTION + "\t" + LINK_TARGET])
         self.assertEqual(self.entry(project, "deflic").decode().strip(), LICENCE)
-        icon = os.path.join(self.home, "project-icon.ico")
-        with open(icon, "wb") as file:
-            file.write(self.entry(project, "Icon"))
-        self.assertEqual(self.session.run("identify", "-format", "%m %wx%h\n", icon).split(),
+        icon = self.entry(project, "Icon")
+        icon_file = os.path.join(self.home, "project-icon.ico")
+        with open(icon_file, "wb") as file:
+            file.write(icon)
+        self.assertEqual(self.session.run("identify", "-format", "%m %wx%h\n", icon_file).split(),
                          ["ICO", "32x32"])
+        return icon
 
-    def check_package(self, setup_file):
+    def check_package(self, setup_file, icon):
         """The installation package holds what the installer page and the
         licence editor set, and the project's icon."""
         setup = self.entry(setup_file, "Setup").decode().splitlines()
         for line in ("DestDir=" + DESTINATION, "ProgramDir=" + PROGRAM_DIR, "ShowLicence=1"):
             self.assertIn(line, setup)
         self.assertEqual(self.entry(setup_file, "Licence").decode().strip(), LICENCE)
-        with open(os.path.join(self.home, "project-icon.ico"), "rb") as icon:
-            self.assertEqual(self.entry(setup_file, "Icon"), icon.read())
+        self.assertEqual(self.entry(setup_file, "Icon"), icon)
 
     def check_compiled_site(self, output):
         """Runs the compiled program as a server and asks it for the pages as
