@@ -1,11 +1,11 @@
 #include "archive/inflater.h"
 
-#include <new>
+#include "archive/zip_errors.h"
 
 namespace quorvex {
 
 Inflater::Inflater() : output_(kOutputBlock) {
-  if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+  if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) throw EInflateOutOfMemory();
 }
 
 Inflater::~Inflater() { inflateEnd(&stream_); }
@@ -29,7 +29,7 @@ Inflater::Status Inflater::Inflate(std::span<const uint8_t> input, const ByteSin
       case Z_BUF_ERROR:  // no progress possible: the input is used up
         return Status::kNeedInput;
       case Z_MEM_ERROR:
-        throw std::bad_alloc();
+        throw EInflateOutOfMemory();
       default:  // Z_DATA_ERROR, Z_NEED_DICT
         return Status::kBadData;
     }

@@ -23,7 +23,8 @@ class Inflater {
     kBadData,    // the input is not a valid deflate stream
   };
 
-  // Throws std::bad_alloc when zlib cannot get its memory.
+  // Throws EInflateOutOfMemory, a std::bad_alloc, when zlib cannot get its
+  // memory.
   Inflater();
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;

@@ -3,9 +3,15 @@
 #include <string>
 #include <string_view>
 
-// Keys of a compiled site's settings ("WebPrefs") that the compile writes and
-// the viewer reads, beside the project's own keys of the same names.
+// The control entries of a compiled site's archive and the keys of its
+// settings ("WebPrefs") that the compile writes and the viewer reads, beside
+// the project's own keys of the same names.
 namespace quorvex {
+
+// The viewer's settings, and the list of protected pages. Every other entry
+// but the animation ("def.avi") is a file of the site.
+inline constexpr const char* kWebPrefsEntry = "WebPrefs";
+inline constexpr const char* kPagesEntry = "Pages";
 
 // The link buttons: "Link1" to "Link5", in the order the toolbar shows them.
 // Each holds a link line (see project/link_buttons.h): the caption, a TAB and

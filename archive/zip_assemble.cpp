@@ -1,6 +1,9 @@
 // Joining an archive behind a program: the self-contained executable.
+#include <optional>
+
 #include "archive/ascii.h"
 #include "archive/writer_run.h"
+#include "archive/zip_errors.h"
 #include "archive/zip_writer.h"
 #include "platform/file_system.h"
 
@@ -8,7 +11,12 @@ namespace quorvex {
 
 void TZipWriter::AssembleExecutable(const std::string& stub_path) {
   if (TrimmedBlanks(ZipName()).empty()) return;
-  FileStream stub(stub_path, FileStream::Mode::kRead);
+  std::optional<FileStream> stub;
+  try {
+    stub.emplace(stub_path, FileStream::Mode::kRead);
+  } catch (const FileError& error) {
+    throw FileError(MessageAbout("Cannot open file", stub_path, error.Code()), error.Code());
+  }
   const std::string output = ExecutableNameFor(ZipName());
   const bool keep_open = KeepZipOpen;
   KeepZipOpen = true;
@@ -23,7 +31,7 @@ void TZipWriter::AssembleExecutable(const std::string& stub_path) {
     OpenAndLoad();
     StartFromExistingArchive(run, output);
     // The stub comes first, unchanged: every offset then counts it.
-    for (size_t n; (n = stub.Read(run.buffer.data(), run.buffer.size())) > 0;) {
+    for (size_t n; (n = stub->Read(run.buffer.data(), run.buffer.size())) > 0;) {
       if (run.out->Write(run.buffer.data(), n) != n) run.ShortWrite();
     }
     TSortedZip& directory = Directory();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -37,6 +38,13 @@ class EFatalUnzipError : public std::runtime_error {
 class EBiggerThanUncompressed : public std::runtime_error {
  public:
   EBiggerThanUncompressed() : std::runtime_error("File is larger than uncompressed size!") {}
+};
+
+// zlib could not get the memory to inflate an entry: a std::bad_alloc that
+// says so.
+class EInflateOutOfMemory : public std::bad_alloc {
+ public:
+  const char* what() const noexcept override { return "*** inflate out of memory ***"; }
 };
 
 // The message `text`, then the file's name and the system's reason when they

@@ -1,5 +1,6 @@
 #include "archive/zip_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <utility>
@@ -276,6 +277,17 @@ std::string TZipReader::ReadEntryComment(const TZipHeaderInfo& entry) const {
   std::string comment(entry.CommentLength, '\0');
   if (file.Read(comment.data(), comment.size()) != comment.size()) return "";
   return comment;
+}
+
+int64_t TZipReader::ArchiveStart() const {
+  if (directory_.Count() == 0) {
+    return std::max<int64_t>(0, end_.CommentOffset - zip_format::kEndRecordSize);
+  }
+  int64_t start = directory_[0].LocalHeaderOffset;
+  for (size_t i = 1; i < directory_.Count(); ++i) {
+    start = std::min(start, directory_[i].LocalHeaderOffset);
+  }
+  return start;
 }
 
 std::string TZipReader::ZipComment() {

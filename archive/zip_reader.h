@@ -116,6 +116,10 @@ class TZipReader {
 
   // The archive comment, read from the file when not yet in memory.
   std::string ZipComment();
+  // Where the archive begins in its file, once the directory is read: the
+  // lowest local header offset, or the end record's place when there are no
+  // entries. More than 0 when something (a program) comes before the archive.
+  int64_t ArchiveStart() const;
 
   // Asks the running operation to stop at its next check.
   void RequestCancel() { cancel_ = true; }

@@ -91,8 +91,8 @@ class TZipWriter : public TZipReader {
   // end record (comment kept). The output replaces any file of that name
   // atomically and may be executed. The archive and this writer's state stay
   // as they were; no events fire and no cancel request is looked at. Does
-  // nothing when ZipName is empty. Throws FileError when the stub cannot be
-  // read, and the writer's exceptions.
+  // nothing when ZipName is empty. Throws FileError ("Cannot open file PATH: reason") when the stub
+  // cannot be read, and the writer's exceptions.
   void AssembleExecutable(const std::string& stub_path);
 
   // Byte counters of the last run: the sizes of the files it accepted, and

@@ -131,11 +131,14 @@ void CliCompilePort::ShowFile(std::string_view text) {
 }
 
 void CliCompilePort::ReportPassedOver(std::string_view path, std::string_view reason) {
+  ReportWarning(std::string(path) + ": " + std::string(reason));
+}
+
+void CliCompilePort::ReportWarning(std::string_view text) {
   if (warnings_ == nullptr) return;
   // The warning takes the progress line's place; the next step draws it anew.
   if (warnings_ == progress_) Clear();
-  *warnings_ << "quorvexc: warning: " << OnOneLine(path) << ": " << OnOneLine(reason) << '\n'
-             << std::flush;
+  *warnings_ << "quorvexc: warning: " << OnOneLine(text) << '\n' << std::flush;
 }
 
 void CliCompilePort::Draw() {

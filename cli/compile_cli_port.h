@@ -57,6 +57,7 @@ class CliCompilePort final : public CompilePort {
   void ShowAction(std::string_view text) override;
   void ShowFile(std::string_view text) override;
   void ReportPassedOver(std::string_view path, std::string_view reason) override;
+  void ReportWarning(std::string_view text) override;
 
  private:
   void Draw();

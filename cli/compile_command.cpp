@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/support_archive.h"
+#include "archive/scoped_signatures.h"
 #include "archive/zip_writer.h"
 #include "cli/arguments.h"
 #include "cli/cli_project_port.h"
@@ -20,9 +21,7 @@
 #include "cli/project_help.h"
 #include "cli/project_invocation.h"
 #include "cli/quorvexc.h"
-#include "cli/scoped_signatures.h"
 #include "cli/shell_word.h"
-#include "cli/site_checks.h"
 #include "compiler/compiler.h"
 #include "compiler/site_plan.h"
 #include "platform/file_stream.h"
@@ -55,10 +54,12 @@ const ProjectCommandHelp kCompileHelp = {
         "the date of the compile (LastCompiled); nothing else in it changes. Where\n"
         "the desktop program would ask, the compile fails with the question instead:\n"
         "when the output or its data file exists and the project's Overwrite is not\n"
-        "1, and when the project names no output file. A project whose start page\n"
-        "is missing or lies outside its web directory (links and \"..\" followed)\n"
-        "fails before anything is written. The first project that fails ends the\n"
-        "run.\n"
+        "1, and when the project names no output file. A program that would take\n"
+        "the place of the project file or lie in the web directory is refused\n"
+        "before anything is written. A start page that is not a file of the site\n"
+        "(a relative one is named from the web directory) gets a warning: the\n"
+        "program would open on a page it cannot find. The first project that\n"
+        "fails ends the run.\n"
         "A file of the site that cannot be added (unreadable, a broken link, a link\n"
         "that leads out of the site, a pipe or device, ...) is passed over with a\n"
         "warning line on standard error, and counted.\n"
@@ -84,7 +85,8 @@ const ProjectCommandHelp kCompileHelp = {
         "                        file (one project only); the project keeps its own\n"
         "  --overwrite           replace an existing output without asking\n"
         "  --quiet               no progress and no line per project\n"
-        "  --strict              fail when a file of the site cannot be added\n",
+        "  --strict              fail when a file of the site cannot be added or\n"
+        "                        the start page is not a file of the site\n",
 };
 
 // The support archive's load as quorvexc does it: no pictures to show, no
@@ -111,17 +113,6 @@ struct ProgressOutput {
   std::ostream* stream = nullptr;
   ProgressStyle style = ProgressStyle::kNone;
 };
-
-// Throws when the start page is missing or outside the web directory. Empty
-// fields and a missing web directory are left to the compile's own checks.
-void CheckStartPage(const ProjectFields& fields) {
-  if (fields.web_dir.empty() || fields.start_page.empty() || !DirectoryExists(fields.web_dir)) {
-    return;
-  }
-  if (const auto problem = StartPageProblem(fields.web_dir, fields.start_page)) {
-    throw std::runtime_error(*problem);
-  }
-}
 
 // The number of files the compile will add from the site; 0 when the site
 // cannot be planned (the compile then tells why).
@@ -176,7 +167,6 @@ std::string CompileProject(const std::string& project, const CompileOptions& opt
   ProjectFiles files(model, zip, project_port, work_dir, places);
   files.Open(project);
   if (options.output) model.Fields.output_file = *options.output;
-  CheckStartPage(model.Fields);
 
   CliCompilePort port(options.overwrite, progress.stream, progress.style, &warnings);
   if (progress.stream != nullptr && DirectoryExists(model.Fields.web_dir)) {

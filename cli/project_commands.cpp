@@ -4,13 +4,13 @@
 #include <iomanip>
 #include <vector>
 
+#include "archive/scoped_signatures.h"
 #include "archive/zip_writer.h"
 #include "cli/arguments.h"
 #include "cli/cli_project_port.h"
 #include "cli/project_help.h"
 #include "cli/project_invocation.h"
 #include "cli/quorvexc.h"
-#include "cli/scoped_signatures.h"
 #include "platform/work_dir.h"
 
 namespace quorvex {

@@ -7,6 +7,7 @@
 #include "cli/project_invocation.h"
 #include "cli/setting_values.h"
 #include "cli/site_checks.h"
+#include "platform/file_system.h"
 #include "project/setting_keys.h"
 #include "project/setting_kinds.h"
 
@@ -106,14 +107,16 @@ void CheckPaths(const std::vector<Assignment>& assignments, const ProjectFields&
 
 // The project file keeps its own copy of the licence text: a LicencePath given
 // is copied to the place in the working directory that saving stores, and
-// the key names that copy, as the licence editor leaves it.
+// the key names that copy, as the licence editor leaves it. A LicencePath
+// removed takes the copy with it, and saving then drops it from the file.
 void TakeLicence(const ProjectInvocation& call, const std::vector<Assignment>& assignments) {
   for (const Assignment& assignment : assignments) {
-    if (!assignment.known || assignment.known->kind != SettingKind::kFile ||
-        assignment.value.empty()) {
+    if (!assignment.known || assignment.known->kind != SettingKind::kFile) continue;
+    const std::string copy = call.files.WorkDir() + kLicenceEntry;
+    if (assignment.value.empty()) {
+      RemoveFile(copy);
       continue;
     }
-    const std::string copy = call.files.WorkDir() + kLicenceEntry;
     std::filesystem::copy_file(assignment.value, copy,
                                std::filesystem::copy_options::overwrite_existing);
     call.model.PrefsList.SetValue(kLicencePath, copy);

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/scoped_signatures.h"
 #include "archive/signatures.h"
 #include "cli/arguments.h"
 #include "cli/quorvexc.h"
-#include "cli/scoped_signatures.h"
 #include "cli/zip_help.h"
 #include "cli/zip_invocation.h"
 

@@ -34,6 +34,10 @@ class CompilePort {
   // reason: told before anything is written, and for a file that disappears
   // before it is added.
   virtual void ReportPassedOver(std::string_view /*path*/, std::string_view /*reason*/) {}
+  // Something the compile goes on despite, which the author will want to
+  // mend (a start page that is not a file of the site): told before anything
+  // is written, in a sentence.
+  virtual void ReportWarning(std::string_view /*text*/) {}
 
   // Processes pending window messages; a click on Abort is handled in here.
   virtual void Pump() {}

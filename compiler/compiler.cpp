@@ -20,6 +20,7 @@
 #include "compiler/site_paths.h"
 #include "compiler/viewer_links.h"
 #include "compiler/web_prefs.h"
+#include "platform/containment.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/memory_stream.h"
@@ -231,8 +232,6 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
   zip_.SetZipName(run.output_path);
   if (TrimmedBlanks(run.output_path).empty()) return std::nullopt;
   if (model_.PrefsList.Flag(kWebSeperateData)) run.data_path = SiteDataFileFor(run.output_path);
-  if (!MayReplace(run.output_path)) return std::nullopt;
-  if (!run.data_path.empty() && !MayReplace(run.data_path)) return std::nullopt;
   std::optional<PackageFiles> package;
   if (model_.PrefsList.Flag(kInstallFile)) {
     package = PackageFilesFor(model_.PrefsList, run.output_path);
@@ -242,6 +241,18 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
         return std::nullopt;
       }
     }
+  }
+  for (const std::string& path :
+       {run.output_path, run.data_path, package ? package->package : std::string(),
+        package ? package->data_file : std::string()}) {
+    if (const std::optional<std::string> problem = OutputPlaceProblem(path)) {
+      Stop(*problem);
+      return std::nullopt;
+    }
+  }
+  if (!MayReplace(run.output_path)) return std::nullopt;
+  if (!run.data_path.empty() && !MayReplace(run.data_path)) return std::nullopt;
+  if (package) {
     if (!MayReplace(package->package)) return std::nullopt;
     if (!package->data_file.empty() && !MayReplace(package->data_file)) return std::nullopt;
   }
@@ -250,6 +261,7 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
   // A link button that cannot work ends the compile before the old output
   // is touched.
   const SettingsList settings = ViewerSettings(plan);
+  CheckStartPage(plan, settings.Value(kStartPage));
 
   RemoveFile(run.output_path);
   if (!run.data_path.empty()) RemoveFile(run.data_path);
@@ -295,6 +307,20 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
                         .package_data_path = package ? package->data_file : ""};
 }
 
+std::optional<std::string> Compiler::OutputPlaceProblem(const std::string& path) const {
+  if (path.empty()) return std::nullopt;
+  const std::string& project = model_.ProjectFileName;
+  if (project != kUntitledProject && SamePlace(path, project)) {
+    return "The compiled program cannot take the place of its own project file: " + path;
+  }
+  if (LiesInside(path, model_.Fields.web_dir)) {
+    return "The compiled program cannot be written into the web directory it is compiled "
+           "from: " +
+           path;
+  }
+  return std::nullopt;
+}
+
 bool Compiler::MayReplace(const std::string& path) {
   return !FileExists(path) || model_.PrefsList.Flag(kOverwrite) ||
          port_.AskOverwrite(path + "\r\nalready exists, Overwrite ?");
@@ -315,6 +341,17 @@ SitePlan Compiler::Plan(Run& run) {
     throw std::runtime_error(message);
   }
   return plan;
+}
+
+void Compiler::CheckStartPage(const SitePlan& plan, const std::string& start_page) {
+  for (const std::string& file : plan.files) {
+    if (AsciiEqualIgnoreCase(ViewerPath(model_.Fields.web_dir, file), start_page)) return;
+  }
+  const std::string problem = "The start page " + model_.Fields.start_page +
+                              " is not a file of the site: the program will open on a page it "
+                              "cannot find";
+  if (Strict) throw std::runtime_error(problem);
+  port_.ReportWarning(problem);
 }
 
 SettingsList Compiler::ViewerSettings(const SitePlan& plan) const {
@@ -342,9 +379,14 @@ void Compiler::AddSite(const SitePlan& plan, const SettingsList& settings) {
   zip_.Password.clear();
   {
     const std::string custom = work_dir_ + kAnimationEntry;
-    FileStream animation(FileExists(custom) ? custom : work_dir_ + kDefaultAnimationFile,
-                         FileStream::Mode::kRead);
-    zip_.AddFromStream(&animation, kAnimationEntry);
+    const std::string path = FileExists(custom) ? custom : work_dir_ + kDefaultAnimationFile;
+    std::optional<FileStream> animation;
+    try {
+      animation.emplace(path, FileStream::Mode::kRead);
+    } catch (const FileError& error) {
+      throw FileError(MessageAbout("Cannot open file", path, error.Code()), error.Code());
+    }
+    zip_.AddFromStream(&*animation, kAnimationEntry);
   }
 
   LineList page_names;
@@ -458,18 +500,28 @@ void Compiler::RecordLastCompiled() {
   // project holds that is not saved yet.
   zip_.SetZipName(project);
   zip_.OpenArchive();
-  MemoryStream scratch;
   // Settings that cannot be read back whole are never written over with
-  // LastCompiled alone.
-  if (zip_.ExtractToStream(&scratch, kPrefsListEntry) != 1) {
-    throw std::runtime_error("The project file " + project +
-                             " could not be read back (its entry \"" +
-                             std::string(kPrefsListEntry) +
-                             "\" is missing or damaged), so the date of this compile was not "
-                             "recorded in it");
+  // LastCompiled alone; a project stored without settings gets a list of its
+  // own.
+  std::optional<int64_t> stored_size;
+  for (int i = 0; i < zip_.EntryCount(); ++i) {
+    if (AsciiEqualIgnoreCase(zip_.Entry(i).StoredName(), kPrefsListEntry)) {
+      stored_size = zip_.Entry(i).UncompressedSize;
+    }
   }
   SettingsList stored;
-  stored.SetText(scratch.Text());
+  if (stored_size) {
+    MemoryStream scratch;
+    if (*stored_size > kMaxListEntryBytes || zip_.ExtractToStream(&scratch, kPrefsListEntry) != 1 ||
+        scratch.Size() != *stored_size) {
+      throw std::runtime_error("The project file " + project +
+                               " could not be read back (its entry \"" +
+                               std::string(kPrefsListEntry) +
+                               "\" is damaged), so the date of this compile was not recorded in "
+                               "it");
+    }
+    stored.SetText(scratch.Text());
+  }
   stored.SetValue(kLastCompiled, model_.PrefsList.Value(kLastCompiled));
   MemoryStream updated(stored.Text());
   zip_.AddFromStream(&updated, kPrefsListEntry);

@@ -56,8 +56,9 @@ class Compiler {
   // Set for a compile without a user watching (the batch compile, quorvexc):
   // no closing message and no offer to start the output.
   bool BatchMode = false;
-  // Set when a file of the site that cannot be added (ReportPassedOver) must
-  // fail the compile instead of being passed over.
+  // Set when a file of the site that cannot be added (ReportPassedOver), or a
+  // start page that is not a file of the site, must fail the compile instead
+  // of being reported.
   bool Strict = false;
 
   // Compiles the project. Returns what was written, or none when a check or
@@ -72,8 +73,9 @@ class Compiler {
   // once the program is written (MakeInstallationPackage); an existing package
   // (and its Setup.dat) is replaced under the Overwrite rule, asked before
   // anything changes, and goes with the old output. A package that would take
-  // the place of the program or its data file ends the compile after an
-  // error box, before anything changes.
+  // the place of the program or its data file, and an output of any kind that
+  // would take the place of the project file or lie in the web directory, end
+  // the compile after an error box, before anything changes.
   std::optional<CompileSummary> CompileBtnClick();
 
   // The Abort button: asks "Abort the compilation ?" and, on Abort, asks the
@@ -101,6 +103,9 @@ class Compiler {
   std::optional<CompileSummary> Compile(Run& run);
   // Walks the site before anything changes and reports what it passes over.
   SitePlan Plan(Run& run);
+  // Warns (fails when Strict) when the viewer's `start_page` is none of the
+  // files that the plan adds.
+  void CheckStartPage(const SitePlan& plan, const std::string& start_page);
   // The viewer's settings ("WebPrefs"): those of WebPrefs(), the link
   // buttons (ProvideLinks "1") and the project's icon (ProjectIconBytes).
   // Throws LinkButtonError.
@@ -108,6 +113,11 @@ class Compiler {
   void AddSite(const SitePlan& plan, const SettingsList& settings);
   void EncryptPages(const SitePlan& plan);
   void CheckEncryption(const SitePlan& plan) const;
+  // Why the compile must not write `path` (the program, its data file, the
+  // installation package or its data), or none: it would take the place of
+  // the project file, or of a file of the web directory (or join the site
+  // that the next compile adds).
+  std::optional<std::string> OutputPlaceProblem(const std::string& path) const;
   // Whether an existing file at `path` may be replaced: Overwrite "1", or
   // the user agrees.
   bool MayReplace(const std::string& path);

@@ -20,4 +20,11 @@ bool LiesInWebDirectory(std::string_view web_dir, std::string_view path);
 // in it, else whole; "/" turned into "\" either way.
 std::string ViewerPath(std::string_view web_dir, std::string_view path);
 
+// The existing `page` as the viewer names it: when, with links, "." and ".."
+// followed, it lies inside the web directory (resolved the same way), its path
+// below that directory, so that a web directory or a page named through a
+// link still gives the page's name in the site. Otherwise ViewerPath's rule
+// (a relative page, as typed, is the viewer's name as it stands).
+std::string ViewerPathOfPage(const std::string& web_dir, const std::string& page);
+
 }  // namespace quorvex

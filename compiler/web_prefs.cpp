@@ -51,8 +51,9 @@ SettingsList WebPrefs(const ProjectFields& fields, const SettingsList& prefs, in
   SettingsList settings;
   settings.SetValue(kId, std::to_string(site_id));
   settings.SetValue(kTitle, fields.title);
-  settings.SetValue(kStartPage,
-                    fields.start_page.empty() ? "" : ViewerPath(fields.web_dir, fields.start_page));
+  settings.SetValue(kStartPage, fields.start_page.empty()
+                                    ? ""
+                                    : ViewerPathOfPage(fields.web_dir, fields.start_page));
   for (const std::string_view flag : kViewerFlags) settings.SetValue(flag, prefs.Value(flag));
   if (prefs.Flag(kTimeOut)) {
     // The viewer reads the plain decimal form ("007" becomes "7").

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "archive/site_keys.h"
 #include "project/line_list.h"
 #include "project/project_model.h"
 #include "project/settings_list.h"
@@ -11,9 +12,6 @@
 // The entries built in memory that tell the viewer how to show the site:
 // "WebPrefs" (its settings) and "Pages" (the protected pages).
 namespace quorvex {
-
-inline constexpr const char* kWebPrefsEntry = "WebPrefs";
-inline constexpr const char* kPagesEntry = "Pages";
 
 // The largest site ID; IDs run from 0 to this.
 inline constexpr int32_t kMaxSiteId = 2147483646;

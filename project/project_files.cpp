@@ -13,6 +13,7 @@
 #include "archive/zip_errors.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "project/project_file_kind.h"
 #include "project/setting_keys.h"
 
 namespace quorvex {
@@ -197,9 +198,7 @@ void ProjectFiles::Open(const std::string& path) {
 }
 
 std::unique_ptr<ProjectFiles::Loaded> ProjectFiles::Load(const std::string& path) {
-  SetArchiveSignatures(ProjectSignatures);
-  zip_.SetZipName(path);
-  zip_.OpenArchive();
+  CheckIsProjectFile(zip_, path);
   auto loaded = std::make_unique<Loaded>(work_dir_ + kStagingDirectory);
   loaded->prefs = Read(kPrefsListEntry);
   loaded->page_passwords = Read(kPagePasswordsEntry);
@@ -279,8 +278,13 @@ void ProjectFiles::Install(Loaded& loaded) {
 }
 
 void ProjectFiles::Save(const std::string& path) {
-  SetArchiveSignatures(ProjectSignatures);
-  zip_.SetZipName(path);
+  // A compiled program or another archive named by mistake keeps what it is.
+  if (FileExists(path)) {
+    CheckIsProjectFile(zip_, path);
+  } else {
+    SetArchiveSignatures(ProjectSignatures);
+    zip_.SetZipName(path);
+  }
   zip_.NewArchivePermissions = kOwnerOnly;
   scratch_.Clear();
 

@@ -70,9 +70,13 @@ class ProjectFiles {
   // project. Every entry is read and checked (CRC and size) before anything
   // changes: a file that cannot be read as a project leaves the open project
   // as it was and raises the reader's error, or DamagedProjectError when an
-  // entry is damaged. Missing entries read as empty.
+  // entry is damaged. Missing entries read as empty. A file of another kind
+  // (a compiled program, its data file, the support archive) is refused with
+  // NotAProjectFileError (project/project_file_kind.h).
   void Open(const std::string& path);
-  // Writes the project into `path` and makes it the project's file.
+  // Writes the project into `path` and makes it the project's file. An
+  // existing `path` of another kind than a project file is refused as Open
+  // refuses it, before anything is written.
   void Save(const std::string& path);
   void SaveButton();
   void SaveAs();

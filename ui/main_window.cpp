@@ -318,6 +318,7 @@ bool MainWindow::RunCompile() {
   compiler.BatchMode = core_.State().BatchMode;
   const QScopedValueRollback<Compiler*> running(compiler_, &compiler);
   passed_over_.clear();
+  warnings_.clear();
   return compiler.CompileBtnClick().has_value();
 }
 
@@ -568,6 +569,8 @@ void MainWindow::ReportPassedOver(std::string_view path, std::string_view reason
   passed_over_.push_back(std::string(path) + ": " + std::string(reason));
 }
 
+void MainWindow::ReportWarning(std::string_view text) { warnings_.emplace_back(text); }
+
 void MainWindow::Pump() { QCoreApplication::processEvents(); }
 
 void MainWindow::ShowAction(std::string_view text) { compile_page_->ShowAction(text); }
@@ -598,8 +601,13 @@ void MainWindow::EndCompile() {
   ShowPage(Page::kProject);
   project_page_->PrefsBtn().setEnabled(true);
   SetCommandsEnabled(true);
-  if (passed_over_.empty()) return;
-  std::string text = "These files and folders of the site were not added:\r\n";
+  if (passed_over_.empty() && warnings_.empty()) return;
+  std::string text;
+  for (const std::string& warning : warnings_) text += warning + ".\r\n";
+  if (!passed_over_.empty()) {
+    if (!text.empty()) text += "\r\n";
+    text += "These files and folders of the site were not added:\r\n";
+  }
   for (size_t i = 0; i < passed_over_.size() && i < kMaxPassedOverLines; ++i) {
     text += "\r\n" + passed_over_[i];
   }
@@ -607,6 +615,7 @@ void MainWindow::EndCompile() {
     text += "\r\n... and " + std::to_string(passed_over_.size() - kMaxPassedOverLines) + " more";
   }
   passed_over_.clear();
+  warnings_.clear();
   Questions().ShowWarning(text);
 }
 

@@ -123,6 +123,7 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   bool AskOverwrite(std::string_view text) override;
   bool AskAbort(std::string_view text) override;
   void ReportPassedOver(std::string_view path, std::string_view reason) override;
+  void ReportWarning(std::string_view text) override;
   void Pump() override;
   void ShowAction(std::string_view text) override;
   void ShowFile(std::string_view text) override;
@@ -190,6 +191,8 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   Compiler* compiler_ = nullptr;
   // Files of the site the running compile passes over, told when it ends.
   std::vector<std::string> passed_over_;
+  // The compile's warnings, shown with the files passed over when it ends.
+  std::vector<std::string> warnings_;
   bool batch_failed_ = false;
   bool terminating_ = false;
   std::unique_ptr<PrefsChoosers> prefs_choosers_;

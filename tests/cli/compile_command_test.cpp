@@ -1,11 +1,14 @@
 // quorvexc compile: the compile pipeline without questions.
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 
 #include "archive/signatures.h"
+#include "archive/stored_name.h"
 #include "cli/progress_format.h"
 #include "platform/file_system.h"
+#include "project/project_file_kind.h"
 #include "tests/cli/project_fixture.h"
 
 namespace quorvex {
@@ -291,41 +294,214 @@ TEST_F(CompileCommandTest, ProgramInTheCurrentDirectoryIsRunFromThere) {
       << run.out;
 }
 
-// A project saved with a start page that is gone or outside its site (by an
-// older version, or by hand) would compile into a program that opens on a
-// page it cannot find.
-TEST_F(CompileCommandTest, StartPageMissingOrOutsideTheSiteFailsBeforeAnythingIsWritten) {
+// The settings line `key` of the compiled program `program`'s "WebPrefs".
+std::string WebPrefsValue(const std::string& program, const std::string& key) {
+  const Result cat = testing::Quorvexc({"zip", "cat", program, "WebPrefs"});
+  EXPECT_EQ(cat.status, kExitOk) << cat.err;
+  SettingsList settings;
+  settings.SetText(cat.out);
+  return settings.Value(key);
+}
+
+// A start page typed relative to the site, or one that is not (yet) a file
+// of the site, compiles as in the desktop program: the second with a warning,
+// since the program would open on a page it cannot find; --strict makes that
+// warning an error before anything is written.
+TEST_F(CompileCommandTest, StartPageThatIsNoFileOfTheSiteIsWarnedOfOrFailsStrictly) {
   WriteFile("outside.htm", "<p>Not of the site</p>");
-  std::filesystem::create_symlink("../outside.htm", Site() + "/link.htm");
-  const std::string outside = RealPath(PathOf("outside.htm")).value();
   const struct {
     std::string start_page;
-    std::string problem;
+    std::string stored;  // StartPage in the program's settings
+    bool warned;
   } cases[] = {
-      {Site() + "/gone.htm", "The start page " + Site() + "/gone.htm does not exist"},
-      {PathOf("outside.htm"), "The start page " + PathOf("outside.htm") +
-                                  (outside == PathOf("outside.htm") ? "" : " (" + outside + ")") +
-                                  " is not inside the web directory " + Site()},
-      {Site() + "/link.htm", "The start page " + Site() + "/link.htm (" + outside +
-                                 ") is not inside the web directory " + Site()},
+      {"index.htm", "index.htm", false},
+      {"sub/page.htm", "sub\\page.htm", false},
+      {Site() + "/sub/page.htm", "sub\\page.htm", false},
+      {"gone.htm", "gone.htm", true},
+      {Site() + "/gone.htm", "gone.htm", true},
+      {PathOf("outside.htm"), StoredFormOfPath(PathOf("outside.htm")), true},
+      {Site() + "/link.htm", "link.htm", true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.start_page);
     const std::string project = PathOf("p.qvx");
     std::filesystem::remove(project);
+    std::filesystem::remove(PathOf("out/p"));
+    // A link that leads out of the site, for its own case only: the compile
+    // passes it over, which --strict would fail on first.
+    std::filesystem::remove(Site() + "/link.htm");
+    if (c.start_page.ends_with("link.htm")) {
+      std::filesystem::create_symlink("../outside.htm", Site() + "/link.htm");
+    }
     MakeProject(project, [&](ProjectModel& model) {
       model.Fields = {.web_dir = Site(),
                       .start_page = c.start_page,
                       .title = "Site",
                       .output_file = PathOf("out/p")};
     });
+    const std::string warning = "The start page " + c.start_page +
+                                " is not a file of the site: the program will open on a page it "
+                                "cannot find";
+
     const std::string before = ReadFile("p.qvx");
-    const Result run = Run({"compile", project});
-    EXPECT_EQ(run.status, kExitFailure) << c.start_page;
-    EXPECT_EQ(run.err, "quorvexc: " + project + ": " + c.problem + "\n");
-    EXPECT_EQ(run.out, "");
-    EXPECT_FALSE(std::filesystem::exists(PathOf("out/p"))) << c.start_page;
-    EXPECT_EQ(ReadFile("p.qvx"), before) << "no date is recorded";
+    const Result strict = Run({"compile", project, "--strict"});
+    if (c.warned && !c.start_page.ends_with("link.htm")) {
+      EXPECT_EQ(strict.status, kExitFailure);
+      EXPECT_NE(strict.err.find("quorvexc: " + project + ": " + warning + "\n"), std::string::npos)
+          << strict.err;
+      EXPECT_FALSE(std::filesystem::exists(PathOf("out/p")));
+      EXPECT_EQ(ReadFile("p.qvx"), before) << "no date is recorded";
+    }
+
+    const Result run = Run({"compile", project, "--overwrite"});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_EQ(run.err.find("quorvexc: warning: " + warning + "\n") != std::string::npos, c.warned)
+        << run.err;
+    EXPECT_EQ(WebPrefsValue(PathOf("out/p"), "StartPage"), c.stored);
     EXPECT_TRUE(WorkDirsGone());
+  }
+}
+
+// A web directory or a start page named through a link gives the page's name
+// in the site, which the program then opens on.
+TEST_F(CompileCommandTest, SiteNamedThroughALinkStoresTheStartPageRelativeToIt) {
+  std::filesystem::create_directory_symlink("site", PathOf("site-link"));
+  const struct {
+    std::string web_dir;
+    std::string start_page;
+  } cases[] = {
+      {PathOf("site-link"), Site() + "/index.htm"},
+      {Site(), PathOf("site-link") + "/index.htm"},
+      {PathOf("site-link"), PathOf("site-link") + "/sub/../index.htm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.web_dir + " " + c.start_page);
+    const std::string project = PathOf("p.qvx");
+    std::filesystem::remove(project);
+    MakeProject(project, [&](ProjectModel& model) {
+      model.Fields = {.web_dir = c.web_dir,
+                      .start_page = c.start_page,
+                      .title = "Site",
+                      .output_file = PathOf("out/p")};
+      model.PrefsList.SetValue(kOverwrite, "1");
+    });
+    const Result run = Run({"compile", project, "--strict"});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_EQ(WebPrefsValue(PathOf("out/p"), "StartPage"), "index.htm");
+    const std::vector<std::string> entries = EntryNames(PathOf("out/p"));
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "index.htm"), entries.end());
+  }
+}
+
+// Every regular file below `root` with its bytes, the working directories of
+// the runs ("tmp") left out.
+std::map<std::string, std::string> FilesBelow(const std::filesystem::path& root) {
+  std::map<std::string, std::string> files;
+  for (auto it = std::filesystem::recursive_directory_iterator(root);
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
+    if (it->path().filename() == "tmp") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_symlink() && it->is_regular_file()) {
+      const std::vector<uint8_t> bytes = testing::ReadFileBytes(it->path());
+      files[it->path().string()] = std::string(bytes.begin(), bytes.end());
+    }
+  }
+  return files;
+}
+
+// A compiled program, its data file and the support archive are never taken
+// for projects: opening one refuses it, and so does writing a project into
+// it, with every file as it was.
+TEST_F(CompileCommandTest, ArchivesOfOtherKindsAreNeverOpenedOrSavedAsProjects) {
+  const std::string project = MakeCompileProject("a.qvx", PathOf("out/a"));
+  ASSERT_EQ(Run({"compile", project}).status, kExitOk);
+  const std::string separate = MakeCompileProject("b.qvx", PathOf("out/b"));
+  ASSERT_EQ(Run({"set", separate, "WebSeperateData=1"}).status, kExitOk);
+  ASSERT_EQ(Run({"compile", separate}).status, kExitOk);
+
+  const struct {
+    std::string path;
+    std::string what;
+  } cases[] = {
+      {PathOf("out/a"), " is a compiled program, not a project file"},
+      {PathOf("out/b.dat"), " is the data file of a compiled program, not a project file"},
+      {PathOf("bin/quorvex.dll"),
+       " is the support archive of Quorvex's programs, not a project file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::map<std::string, std::string> before = FilesBelow(dir_.Path());
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"show", c.path},
+                                               {"set", c.path, "Title=x"},
+                                               {"protect", c.path, Site() + "/index.htm"},
+                                               {"compile", c.path}}) {
+      const Result run = Run(command, "secret\n");
+      EXPECT_EQ(run.status, kExitFailure) << command[0];
+      EXPECT_NE(run.err.find(c.path + c.what + "\n"), std::string::npos)
+          << command[0] << ": " << run.err;
+    }
+    testing::ProjectSession session(PathOf("bin/none"));
+    session.Files().New();
+    session.Model().Fields.title = "Saved over";
+    EXPECT_THROW(session.Files().Save(c.path), NotAProjectFileError);
+    EXPECT_EQ(session.Model().ProjectFileName, "Untitled");
+    EXPECT_TRUE(FilesBelow(dir_.Path()) == before) << "every file as it was";
+  }
+}
+
+// The program, its data file and the installation package never take the
+// place of the project file or of a file of the site: the compile refuses
+// them before anything changes, whatever Overwrite says.
+TEST_F(CompileCommandTest, OutputInThePlaceOfTheProjectOrTheSiteIsRefused) {
+  const struct {
+    const char* what;
+    std::string project;  // its name
+    std::vector<std::string> settings;
+    std::string refused;  // the path the message names
+    const char* problem;
+  } cases[] = {
+      {"program as project",
+       "p.qvx",
+       {"WebExFile=" + PathOf("p.qvx")},
+       PathOf("p.qvx"),
+       "The compiled program cannot take the place of its own project file: "},
+      {"data file as project",
+       "q.dat",
+       {"WebExFile=" + PathOf("q"), "WebSeperateData=1"},
+       PathOf("q.dat"),
+       "The compiled program cannot take the place of its own project file: "},
+      {"package as project",
+       "p.qvx",
+       {"InstallFile=1", "SetupExe=" + PathOf("p.qvx")},
+       PathOf("p.qvx"),
+       "The compiled program cannot take the place of its own project file: "},
+      {"program as page",
+       "p.qvx",
+       {"WebExFile=" + Site() + "/index.htm"},
+       Site() + "/index.htm",
+       "The compiled program cannot be written into the web directory it is compiled from: "},
+      {"program in a new folder of the site",
+       "p.qvx",
+       {"WebExFile=" + Site() + "/new/p"},
+       Site() + "/new/p",
+       "The compiled program cannot be written into the web directory it is compiled from: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string project = MakeCompileProject(c.project, PathOf("out/p"), "1");
+    std::vector<std::string> set = {"set", project};
+    set.insert(set.end(), c.settings.begin(), c.settings.end());
+    ASSERT_EQ(Run(set).status, kExitOk);
+    const std::map<std::string, std::string> before = FilesBelow(dir_.Path());
+    const Result run = Run({"compile", project, "--overwrite"});
+    EXPECT_EQ(run.status, kExitFailure);
+    EXPECT_EQ(run.err, "quorvexc: " + project + ": " + c.problem + c.refused + "\n");
+    EXPECT_TRUE(FilesBelow(dir_.Path()) == before) << "every file as it was";
+    EXPECT_TRUE(WorkDirsGone());
+    std::filesystem::remove(project);
   }
 }
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "archive/scoped_signatures.h"
 #include "archive/zip_reader.h"
 #include "archive/zip_writer.h"
 #include "cli/cli_project_port.h"
-#include "cli/scoped_signatures.h"
 #include "platform/work_dir.h"
 #include "project/project_files.h"
 #include "project/project_model.h"

@@ -111,7 +111,7 @@ TEST_F(QuorvexcZipAssembleTest, FailuresExitWithOneAndOneLine) {
   };
   const Case cases[] = {
       {{"zip", "assemble", archive, PathOf("no-stub")},
-       "quorvexc: " + archive + ": Cannot open " + PathOf("no-stub") +
+       "quorvexc: " + archive + ": Cannot open file " + PathOf("no-stub") +
            ": No such file or directory\n"},
       {{"zip", "assemble", PathOf("none.qvx"), stub},
        "quorvexc: Cannot open " + PathOf("none.qvx") + ": No such file or directory\n"},

@@ -7,6 +7,7 @@
 
 #include "archive/stored_name.h"
 #include "platform/file_system.h"
+#include "platform/memory_stream.h"
 #include "project/setting_keys.h"
 #include "tests/compiler/compile_fixture.h"
 
@@ -425,11 +426,32 @@ TEST_F(CompileTest, ADamagedProjectFileIsNeverWrittenOver) {
   } catch (const std::runtime_error& error) {
     EXPECT_EQ(std::string(error.what()),
               "The project file " + Path("p.qvx") +
-                  " could not be read back (its entry \"PrefsList\" is missing or damaged), so "
-                  "the date of this compile was not recorded in it");
+                  " could not be read back (its entry \"PrefsList\" is damaged), so the date "
+                  "of this compile was not recorded in it");
   }
   EXPECT_EQ(testing::ReadFileBytes(Path("p.qvx")), bytes);
   EXPECT_TRUE(std::filesystem::exists(Path("out/site"))) << "the program was written";
+}
+
+// A project file stored without settings (written by hand, or by another
+// tool) is no damaged one: the compile gives it settings of its own that hold
+// the date, and reports success.
+TEST_F(CompileTest, AProjectStoredWithoutSettingsGetsThemWithTheDate) {
+  SetArchiveSignatures(ProjectSignatures);
+  {
+    TZipWriter writer;
+    writer.PackLevel = 9;
+    writer.SetZipName(Path("p.qvx"));
+    MemoryStream links("Home\thttps://example.invalid/\r\n");
+    ASSERT_EQ(writer.AddFromStream(&links, "LinksList"), 1);
+  }
+  model_.ProjectFileName = Path("p.qvx");
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+  const std::string compiled = model_.PrefsList.Value(kLastCompiled);
+  ASSERT_FALSE(compiled.empty());
+  EXPECT_EQ(EntryNames(Path("p.qvx")), (std::vector<std::string>{"LinksList", "PrefsList"}));
+  EXPECT_EQ(Extract(Path("p.qvx"), "PrefsList"), "LastCompiled=" + compiled + "\r\n");
+  EXPECT_EQ(Extract(Path("p.qvx"), "LinksList"), "Home\thttps://example.invalid/\r\n");
 }
 
 // A support archive without the installer program cannot give a package:
@@ -478,7 +500,7 @@ TEST_F(CompileTest, MissingSupportFilesFailAfterTheCleanUp) {
   const Case cases[] = {
       {"ViewerStub", "work/[@@]header", "Cannot open file " + Path("work/[@@]header")},
       {"DefaultAnimation", "work/default.avi",
-       "Cannot open " + Path("work/default.avi") + ": No such file or directory"},
+       "Cannot open file " + Path("work/default.avi") + ": No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
