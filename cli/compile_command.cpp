@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/pack_level.h"
 #include "app/support_archive.h"
 #include "archive/zip_writer.h"
 #include "cli/arguments.h"
@@ -33,9 +34,6 @@
 
 namespace quorvex {
 namespace {
-
-// The level at which the program writes its own archives.
-constexpr int kPackLevel = 9;
 
 constexpr OptionSpec kOptions[] = {
     {"output", true}, {"overwrite", false}, {"quiet", false}, {"strict", false}, {"help", false}};
@@ -171,7 +169,7 @@ std::string CompileProject(const std::string& project, const CompileOptions& opt
   const auto start = std::chrono::steady_clock::now();
   ProjectModel model;
   TZipWriter zip;
-  zip.PackLevel = kPackLevel;
+  zip.PackLevel = kProgramPackLevel;
   CliProjectPort project_port;
   ProjectFiles files(model, zip, project_port, work_dir, places);
   files.Open(project);
