@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <stdexcept>
 
 #include "archive/byte_order.h"
@@ -27,24 +26,16 @@ void ZipInvocation::PrepareReader(TZipReader& reader) const {
   if (const auto path = arguments.Value("password-file")) reader.Password = ReadPasswordFile(*path);
 }
 
-void ZipInvocation::PrepareToRead(TZipReader& reader) const {
-  PrepareReader(reader);
-  const std::optional<FileStatus> status = StatPath(Archive());
-  if (status && status->is_regular && status->size == 0) {
-    throw std::runtime_error(Archive() + " is an empty file (0 bytes), not an archive");
-  }
-}
-
 void ZipInvocation::RefuseAssembledProgram(TZipReader& reader) const {
   if (!FileExists(Archive())) return;
   reader.OpenArchive();
   bool behind = false;
   if (reader.EntryCount() == 0) {
-    // An archive without entries is its end record alone.
+    // An archive without entries is its end record alone, or an empty file.
     FileStream file(Archive(), FileStream::Mode::kRead);
     std::array<uint8_t, 4> start{};
-    behind = file.Read(start.data(), start.size()) != start.size() ||
-             GetU32(start.data()) != ArchiveSignatures().end;
+    const size_t read = file.Read(start.data(), start.size());
+    behind = read != 0 && (read != start.size() || GetU32(start.data()) != ArchiveSignatures().end);
   } else {
     int64_t first = reader.Entry(0).LocalHeaderOffset;
     for (int i = 1; i < reader.EntryCount(); ++i) {
