@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/deferred_start.h"
+#include "app/pack_level.h"
 #include "app/placement_file.h"
 #include "app/support_archive.h"
 #include "platform/file_system.h"
@@ -35,7 +36,9 @@ RunFiles RunFilesFor(const std::string& program_path) {
 }
 
 MainWindowCore::MainWindowCore(MainPort& port, RunFiles files, std::vector<std::string> arguments)
-    : port_(port), run_files_(std::move(files)), arguments_(std::move(arguments)) {}
+    : port_(port), run_files_(std::move(files)), arguments_(std::move(arguments)) {
+  zip_.PackLevel = kProgramPackLevel;
+}
 
 MainWindowCore::~MainWindowCore() {
   files_.reset();

@@ -27,7 +27,8 @@ RunFiles RunFilesFor(const std::string& program_path);
 // The main window's life without its drawing: the creation steps, the
 // deferred start, the close request and the destruction. It owns what the
 // window owns: the run's state with its working directory, the project model,
-// the archive component and the project operations.
+// the archive component (writing at kProgramPackLevel, as quorvexc does) and
+// the project operations.
 //
 // The front end draws its own creation steps (the default icon, the empty
 // page pictures, the installer and link controls) before Create().

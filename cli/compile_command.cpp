@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/pack_level.h"
 #include "app/support_archive.h"
 #include "archive/scoped_signatures.h"
 #include "archive/zip_writer.h"
@@ -33,15 +34,12 @@
 namespace quorvex {
 namespace {
 
-// The level at which the program writes its own archives.
-constexpr int kPackLevel = 9;
-
-constexpr OptionSpec kOptions[] = {
-    {"output", true}, {"overwrite", false}, {"quiet", false}, {"strict", false}, {"help", false}};
+constexpr OptionSpec kOptions[] = {{"output", true},    {"overwrite", false}, {"quiet", false},
+                                   {"progress", false}, {"strict", false},    {"help", false}};
 
 const ProjectCommandHelp kCompileHelp = {
     .name = "compile",
-    .synopsis = "PROJECT.qvx... [--output PATH] [--overwrite] [--quiet] [--strict]",
+    .synopsis = "PROJECT.qvx... [--output PATH] [--overwrite] [--quiet | --progress] [--strict]",
     .summary = "compile projects into programs",
     .description =
         "Compiles each project in turn, as the desktop program's compile button does\n"
@@ -74,17 +72,20 @@ const ProjectCommandHelp kCompileHelp = {
         "support archive: SetupExe, else the program's path with -setup appended,\n"
         "with its archive in Setup.dat beside it for SetupSeperateData 1; the line\n"
         "then ends \"; installation package PACKAGE [and Setup.dat]\".\n"
-        "Standard error shows the progress: on a terminal one line drawn over, with\n"
-        "the step, the files added out of the site's files and the file's path in\n"
-        "the site (\"Adding files 512/1063 library/…/os.html\"), fitted to $COLUMNS\n"
-        "or the terminal's width; otherwise a plain line per step and per tenth of\n"
-        "the files. The viewer and the default animation come from the support\n"
+        "When standard error is a terminal it shows the progress: one line drawn\n"
+        "over, with the step, the files added out of the site's files and the file's\n"
+        "path in the site (\"Adding files 512/1063 library/…/os.html\"), fitted to\n"
+        "$COLUMNS or the terminal's width. Elsewhere (a pipe, a file, a log) it shows\n"
+        "none unless --progress asks for it, as a plain line per step and per tenth\n"
+        "of the files. The viewer and the default animation come from the support\n"
         "archive quorvex.dll beside the quorvex program.\n",
     .options =
         "  --output PATH         write this program instead of the project's output\n"
         "                        file (one project only); the project keeps its own\n"
         "  --overwrite           replace an existing output without asking\n"
         "  --quiet               no progress and no line per project\n"
+        "  --progress            show the progress on standard error also when it is\n"
+        "                        no terminal, as plain lines\n"
         "  --strict              fail when a file of the site cannot be added or\n"
         "                        the start page is not a file of the site\n",
 };
@@ -105,6 +106,7 @@ struct CompileOptions {
   std::optional<std::string> output;
   bool overwrite = false;
   bool quiet = false;
+  bool progress = false;  // plain lines also when standard error is no terminal
   bool strict = false;
 };
 
@@ -162,7 +164,7 @@ std::string CompileProject(const std::string& project, const CompileOptions& opt
   const auto start = std::chrono::steady_clock::now();
   ProjectModel model;
   TZipWriter zip;
-  zip.PackLevel = kPackLevel;
+  zip.PackLevel = kProgramPackLevel;
   CliProjectPort project_port;
   ProjectFiles files(model, zip, project_port, work_dir, places);
   files.Open(project);
@@ -201,7 +203,11 @@ int RunCompileCommand(std::span<const std::string> args, std::istream&, std::ost
     CompileOptions options{.output = arguments.Value("output"),
                            .overwrite = arguments.Has("overwrite"),
                            .quiet = arguments.Has("quiet"),
+                           .progress = arguments.Has("progress"),
                            .strict = arguments.Has("strict")};
+    if (options.quiet && options.progress) {
+      throw UsageError("--quiet and --progress exclude each other");
+    }
     if (options.output) {
       if (projects.size() > 1) throw UsageError("--output takes one project only");
       if (options.output->empty() || !IsOneLine(*options.output)) {
@@ -209,10 +215,13 @@ int RunCompileCommand(std::span<const std::string> args, std::istream&, std::ost
       }
       options.output = AbsolutePath(*options.output);
     }
-    // Progress goes to the program's own standard error only.
+    // The line drawn over goes to the program's own standard error when it is
+    // a terminal; plain lines go wherever `err` leads, when asked for.
     ProgressOutput progress;
-    if (!options.quiet && &err == &std::cerr) {
-      progress = {&err, isatty(STDERR_FILENO) ? ProgressStyle::kTerminal : ProgressStyle::kLines};
+    if (!options.quiet && &err == &std::cerr && isatty(STDERR_FILENO)) {
+      progress = {&err, ProgressStyle::kTerminal};
+    } else if (options.progress) {
+      progress = {&err, ProgressStyle::kLines};
     }
 
     // Ctrl-C aborts the compile as the Abort button does, so that the

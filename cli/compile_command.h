@@ -10,12 +10,15 @@
 namespace quorvex {
 
 // Runs "quorvexc compile PROJECT.qvx... [--output PATH] [--overwrite]
-// [--quiet]" given the words from "compile" on; returns the exit status.
+// [--quiet | --progress] [--strict]" given the words from "compile" on;
+// returns the exit status.
 // Compiles each project in order, as the batch compile does, in a working
 // directory of its own that holds the support files of the GUI program's
 // support archive (`files`). Where the window would ask, it
 // fails with the question's text instead. Stops at the first project that
-// fails. Puts the signature set in force before back when it ends.
+// fails. Puts the signature set in force before back when it ends. The
+// progress is a line drawn over on the program's standard error when that is
+// a terminal; with --progress, plain lines to `err` otherwise.
 int RunCompileCommand(std::span<const std::string> args, std::istream& in, std::ostream& out,
                       std::ostream& err, const ProgramFiles& files);
 

@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <vector>
 
+#include "app/pack_level.h"
 #include "archive/scoped_signatures.h"
 #include "archive/zip_writer.h"
 #include "cli/arguments.h"
@@ -15,9 +16,6 @@
 
 namespace quorvex {
 namespace {
-
-// The level at which the program writes its own archives.
-constexpr int kProjectPackLevel = 9;
 
 constexpr OptionSpec kHelpOption = {"help", false};
 
@@ -88,7 +86,7 @@ void RunWithProject(const ProjectCommand& command, const Arguments& arguments, s
   const WorkDir work_dir;
   ProjectModel model;
   TZipWriter zip;
-  zip.PackLevel = kProjectPackLevel;
+  zip.PackLevel = kProgramPackLevel;
   CliProjectPort port;
   ProjectFiles files(model, zip, port, work_dir.Path(), places);
   command.run(ProjectInvocation{arguments, in, out, model, files});

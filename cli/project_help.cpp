@@ -5,7 +5,8 @@ namespace {
 
 constexpr std::string_view kPasswordFileOption =
     "  --password-file FILE  the password: the first line of FILE, without its line\n"
-    "                        end. Without this option the password is asked for\n"
+    "                        end (FILE may be a pipe: <(command), /dev/stdin).\n"
+    "                        Without this option the password is asked for\n"
     "                        twice, not shown, when standard input is a terminal\n"
     "                        (the two must match), else it is the first line of\n"
     "                        standard input\n";

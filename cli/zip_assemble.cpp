@@ -10,7 +10,7 @@ void RunZipAssemble(const ZipInvocation& call) {
     throw UsageError("ARCHIVE is blank");
   }
   TZipWriter writer;
-  call.PrepareToRead(writer);
+  call.PrepareReader(writer);
   writer.AssembleExecutable(call.arguments.Operands()[1]);
   call.out << ExecutableNameFor(writer.ZipName()) << '\n';
 }

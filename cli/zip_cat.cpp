@@ -10,7 +10,7 @@ namespace quorvex {
 
 void RunZipCat(const ZipInvocation& call) {
   TZipReader reader;
-  call.PrepareToRead(reader);
+  call.PrepareReader(reader);
   EntryFailures failures(reader);
   const std::string& name = call.arguments.Operands()[1];
   // Written as it unpacks: memory stays bounded whatever the entry's size.

@@ -28,7 +28,7 @@ void RunZipExtract(const ZipInvocation& call) {
   const bool all = operands.size() == 2;
 
   TZipReader reader;
-  call.PrepareToRead(reader);
+  call.PrepareReader(reader);
   reader.SetDestDir(dest_dir);
   reader.RecreateDirs = true;
   reader.OverwriteMode = TUZOverwriteMode::Always;

@@ -5,7 +5,7 @@ namespace {
 
 constexpr std::string_view kPasswordFileOption =
     "  --password-file FILE  the password of encrypted entries: the first line of\n"
-    "                        FILE, without its line end\n";
+    "                        FILE (a file or a pipe), without its line end\n";
 
 constexpr std::string_view kLevelOption =
     "  --level N             deflate level 1 to 9, or 0 to store without\n"
@@ -14,7 +14,8 @@ constexpr std::string_view kLevelOption =
 
 constexpr std::string_view kEncryptOption =
     "  --password-file FILE  encrypt the entries it writes with the password in\n"
-    "                        the first line of FILE, without its line end\n"
+    "                        the first line of FILE (a file or a pipe), without\n"
+    "                        its line end\n"
     "  --encryption CIPHER   with --password-file: aes256 (the default; AES-256\n"
     "                        as 7-Zip and others write it) or zipcrypto (the\n"
     "                        traditional cipher, which is easily broken)\n";

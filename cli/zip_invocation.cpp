@@ -1,14 +1,8 @@
 #include "cli/zip_invocation.h"
 
-#include <algorithm>
-#include <array>
-#include <optional>
 #include <stdexcept>
 
-#include "archive/byte_order.h"
-#include "archive/signatures.h"
 #include "cli/password_file.h"
-#include "platform/file_stream.h"
 #include "platform/file_system.h"
 
 namespace quorvex {
@@ -27,31 +21,10 @@ void ZipInvocation::PrepareReader(TZipReader& reader) const {
   if (const auto path = arguments.Value("password-file")) reader.Password = ReadPasswordFile(*path);
 }
 
-void ZipInvocation::PrepareToRead(TZipReader& reader) const {
-  PrepareReader(reader);
-  const std::optional<FileStatus> status = StatPath(Archive());
-  if (status && status->is_regular && status->size == 0) {
-    throw std::runtime_error(Archive() + " is an empty file (0 bytes), not an archive");
-  }
-}
-
 void ZipInvocation::RefuseAssembledProgram(TZipReader& reader) const {
   if (!FileExists(Archive())) return;
   reader.OpenArchive();
-  bool behind = false;
-  if (reader.EntryCount() == 0) {
-    // An archive without entries is its end record alone.
-    FileStream file(Archive(), FileStream::Mode::kRead);
-    std::array<uint8_t, 4> start{};
-    behind = file.Read(start.data(), start.size()) != start.size() ||
-             GetU32(start.data()) != ArchiveSignatures().end;
-  } else {
-    int64_t first = reader.Entry(0).LocalHeaderOffset;
-    for (int i = 1; i < reader.EntryCount(); ++i) {
-      first = std::min(first, reader.Entry(i).LocalHeaderOffset);
-    }
-    behind = first != 0;
-  }
+  const bool behind = reader.ArchiveStart() > 0;
   if (behind) {
     throw std::runtime_error(Archive() +
                              " is a program with an archive behind it; changing its entries "

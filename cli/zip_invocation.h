@@ -33,11 +33,9 @@ struct ZipInvocation {
   // The operands from index `first` on, joined by spaces, for a message.
   std::string OperandsFrom(size_t first) const;
   // Names the archive on `reader`, takes a file without an end record for
-  // no archive at all, and sets the password of --password-file when given.
+  // no archive at all (an empty file is an archive without entries), and
+  // sets the password of --password-file when given.
   void PrepareReader(TZipReader& reader) const;
-  // PrepareReader for a command that only reads: an empty file, which the
-  // reader would take for an archive without entries, is refused.
-  void PrepareToRead(TZipReader& reader) const;
   // Throws when the archive, if it exists, is a program with an archive
   // behind it (its first record does not start the file): the writer would
   // rewrite it as a bare archive. Reads the directory on `reader`.

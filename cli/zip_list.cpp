@@ -83,7 +83,7 @@ void WriteJsonObject(const TZipHeaderInfo& entry, std::ostream& out) {
 
 void RunZipList(const ZipInvocation& call) {
   TZipReader reader;
-  call.PrepareToRead(reader);
+  call.PrepareReader(reader);
   reader.OpenArchive();
   const bool json = call.arguments.Has("json");
   if (json) call.out << '[';

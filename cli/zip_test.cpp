@@ -34,7 +34,7 @@ std::string Entries(int count) {
 
 void RunZipTest(const ZipInvocation& call) {
   TZipReader reader;
-  call.PrepareToRead(reader);
+  call.PrepareReader(reader);
   reader.OpenArchive();
 
   EntryFailures failures(reader);

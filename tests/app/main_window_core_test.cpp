@@ -13,8 +13,11 @@
 #include "app/ini_file.h"
 #include "app/placement_file.h"
 #include "app/program_files.h"
+#include "archive/signatures.h"
+#include "archive/zip_format.h"
 #include "archive/zip_writer.h"
 #include "platform/file_system.h"
+#include "project/preference_values.h"
 #include "project/project_files.h"
 #include "project/setting_keys.h"
 #include "tests/app/app_fixture.h"
@@ -139,6 +142,33 @@ TEST_F(MainWindowCoreTest, InstalledProgramTakesItsSupportArchiveAndManualFromIt
   EXPECT_EQ(port.pictures.size(), 4u);
   EXPECT_EQ(port.help_file, data + "Manual.html");
   EXPECT_TRUE(FileExists(core.State().WorkDir() + "[@@]header"));
+}
+
+TEST_F(MainWindowCoreTest, TheWindowWritesProjectsAndDefaultsAtTheHighestLevel) {
+  RecordingPort port;
+  auto core = MakeCore(port);
+  ASSERT_TRUE(core->Create());
+  core->DeferredStart();
+  core->Model().Fields.title = "Packed";
+  const std::string project = ProjectPath("packed.qvx");
+  core->Files()->Save(project);
+  core->Files()->SaveAsDefault(PreferenceValues{});
+  const std::string defaults = core->Files()->Places().defaults;
+
+  SetArchiveSignatures(ProjectSignatures);
+  for (const std::string& path : {project, defaults}) {
+    SCOPED_TRACE(path);
+    TZipReader reader;
+    reader.SetZipName(path);
+    reader.OpenArchive();
+    ASSERT_GT(reader.EntryCount(), 0);
+    for (int i = 0; i < reader.EntryCount(); ++i) {
+      const TZipHeaderInfo& entry = reader.Entry(i);
+      EXPECT_EQ(entry.CompressionMethod, zip_format::kMethodDeflated) << entry.StoredName();
+      EXPECT_EQ(entry.GeneralFlags, zip_format::kFlagMaximumCompression) << entry.StoredName();
+    }
+  }
+  SetArchiveSignatures(StandardSignatures);
 }
 
 TEST_F(MainWindowCoreTest, TwoRunsAtOnceGetTheirOwnWorkDirs) {

@@ -10,6 +10,8 @@
 #include "platform/file_system.h"
 #include "project/project_file_kind.h"
 #include "tests/cli/project_fixture.h"
+#include "tests/support/run_command.h"
+#include "tests/support/terminal_session.h"
 
 namespace quorvex {
 namespace {
@@ -284,6 +286,61 @@ TEST_F(CompileCommandTest, FilesThatCannotBeAddedAreWarnedOfAndCountedOrFailStri
   EXPECT_TRUE(WorkDirsGone());
 }
 
+// The real program, beside the test's support archive, with its standard
+// error a file or a terminal.
+TEST_F(CompileCommandTest, ProgressShowsOnATerminalAndElsewhereOnlyWhenAskedFor) {
+  const std::string program = PathOf("bin/quorvexc");
+  std::filesystem::copy_file(QUORVEXC_PATH, program);
+  const std::string project = MakeCompileProject("p.qvx", PathOf("out/p"), "1");
+  const std::string plain_lines =
+      "Preparing\nWriting the viewer's settings\nAdding the animation\nAdding files 1/2\n"
+      "Adding files 2/2\nEncrypting protected pages\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string err;
+  };
+  const Case to_a_file[] = {
+      {"by default", {}, ""},
+      {"asked for", {"--progress"}, plain_lines},
+      {"quiet", {"--quiet"}, ""},
+  };
+  for (const Case& c : to_a_file) {
+    SCOPED_TRACE(std::string("to a file, ") + c.name);
+    std::string command = testing::Quoted(program) + " compile " + testing::Quoted(project);
+    for (const std::string& option : c.options) command += " " + option;
+    const testing::CommandResult run =
+        testing::RunCommand(command + " 2>" + testing::Quoted(PathOf("err")));
+    EXPECT_EQ(run.status, kExitOk) << ReadFile("err");
+    EXPECT_EQ(ReadFile("err"), c.err);
+    EXPECT_EQ(run.output.empty(), c.options == std::vector<std::string>{"--quiet"}) << run.output;
+  }
+
+  const Case on_a_terminal[] = {
+      {"by default", {}, "\r"},
+      {"asked for", {"--progress"}, "\r"},
+      {"quiet", {"--quiet"}, ""},
+  };
+  for (const Case& c : on_a_terminal) {
+    SCOPED_TRACE(std::string("on a terminal, ") + c.name);
+    std::vector<std::string> args = {"compile", project};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    testing::TerminalSession terminal(program, args, "", {{"COLUMNS", "100"}});
+    const std::string shown = terminal.ReadUntil("no end of the output");
+    EXPECT_EQ(terminal.ExitStatus(), kExitOk) << shown;
+    if (c.err.empty()) {
+      EXPECT_EQ(shown, "") << "quiet";
+      continue;
+    }
+    // One line drawn over (the bar and the step), cleared before the summary.
+    EXPECT_NE(shown.find("\r[####################] 100% Adding files 2/2 "), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\r\033[K" + project + ": "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Adding files 1/2\n"), std::string::npos) << "no plain lines";
+  }
+  EXPECT_TRUE(WorkDirsGone());
+}
+
 TEST_F(CompileCommandTest, ProgramInTheCurrentDirectoryIsRunFromThere) {
   const std::string project = MakeCompileProject("tide.qvx", PathOf("tide"));
   const testing::CurrentDirectoryOverride here(dir_.Path());
@@ -516,6 +573,7 @@ TEST_F(CompileCommandTest, UsageErrorsExitWithTwo) {
       {{"compile", "a.qvx", "b.qvx", "--output", "x"}, "--output takes one project only"},
       {{"compile", "a.qvx", "--output="}, "the value of --output is not a path"},
       {{"compile", "a.qvx", "--json"}, "unknown option '--json'"},
+      {{"compile", "a.qvx", "--quiet", "--progress"}, "--quiet and --progress exclude each other"},
   };
   for (const Case& c : cases) {
     const Result run = Run(c.args);
@@ -528,8 +586,12 @@ TEST_F(CompileCommandTest, HelpDescribesTheCommand) {
   const Result help = Run({"compile", "--help"});
   EXPECT_EQ(help.status, kExitOk);
   EXPECT_TRUE(help.out.starts_with(
-      "Usage: quorvexc compile PROJECT.qvx... [--output PATH] [--overwrite] [--quiet] "
-      "[--strict]\n"))
+      "Usage: quorvexc compile PROJECT.qvx... [--output PATH] [--overwrite] [--quiet | "
+      "--progress] [--strict]\n"))
+      << help.out;
+  EXPECT_NE(help.out.find("  --progress            show the progress on standard error also when "
+                          "it is\n                        no terminal, as plain lines\n"),
+            std::string::npos)
       << help.out;
   EXPECT_NE(Run({"--help"}).out.find("\n  compile           compile projects into programs\n"),
             std::string::npos);

@@ -215,24 +215,6 @@ TEST_F(QuorvexcZipReadTest, CatPassesALargeEntryOnInBlocks) {
       << "the entry is not held whole";
 }
 
-TEST_F(QuorvexcZipReadTest, ReadingCommandsRefuseAnEmptyFile) {
-  const std::string empty = WriteFile("empty.qvx", "");
-  const std::string stub = WriteFile("stub", "#!/bin/sh\n");
-  const std::vector<std::vector<std::string>> commands = {
-      {"zip", "test", empty},           {"zip", "list", empty},
-      {"zip", "cat", empty, "a.txt"},   {"zip", "extract", empty, PathOf("out")},
-      {"zip", "assemble", empty, stub},
-  };
-  for (const std::vector<std::string>& args : commands) {
-    const Result run = Quorvexc(args);
-    EXPECT_EQ(run.status, kExitFailure) << args[1];
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "quorvexc: " + empty + " is an empty file (0 bytes), not an archive\n");
-  }
-  EXPECT_FALSE(fs::exists(PathOf("out")));
-  EXPECT_FALSE(fs::exists(PathOf("empty.EXE")));
-}
-
 TEST_F(QuorvexcZipReadTest, ExtractThatFailsWithinAnEntryRemovesItsPartialFile) {
   // The entry's stated sizes reach past the end of the file: the reader
   // writes what there is, then fails.

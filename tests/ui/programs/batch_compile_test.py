@@ -2,14 +2,17 @@
 """quorvex on the offscreen platform. /COMPILE compiles each project in turn
 and the program closes; its exit status is 0 only when every project
 compiled, and a project that fails leaves the outputs before it in place.
-SIGINT and SIGTERM end the program with its working directory removed.
+It compiles a project to the same entries as quorvexc compile does. SIGINT
+and SIGTERM end the program with its working directory removed.
 
 Usage: batch_compile_test.py QUORVEX QUORVEXC
 """
 import http.cookiejar
+import json
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -89,6 +92,70 @@ class BatchCompileTest(unittest.TestCase):
             self.assert_serves_start_page(self.at("out/" + name))
         # The run's working directory went with it.
         self.assertEqual(os.listdir(self.at("tmp")), [])
+
+    def entries(self, archive):
+        listed = subprocess.run([QUORVEXC, "zip", "list", "--json", archive], env=self.env,
+                                check=True, capture_output=True, text=True)
+        return json.loads(listed.stdout)
+
+    def entry_data(self, archive, name):
+        return subprocess.run([QUORVEXC, "zip", "cat", archive, name], env=self.env,
+                              check=True, capture_output=True).stdout
+
+    @staticmethod
+    def stored_data(archive, entry):
+        """The entry's bytes as the archive stores them (compressed)."""
+        with open(archive, "rb") as f:
+            f.seek(entry["offset"] + 26)
+            name_length, extra_length = struct.unpack("<HH", f.read(4))
+            f.seek(entry["offset"] + 30 + name_length + extra_length)
+            return f.read(entry["csize"])
+
+    def test_the_window_and_quorvexc_compile_a_project_to_the_same_entries(self):
+        words = ["tide", "harbour", "moon", "current", "ebb", "flood", "chart", "depth"]
+        write(self.at("site/notes/tables.txt"),
+              "\n".join(" ".join(words[(i * 7 + j * 3) % len(words)] for j in range(i % 13 + 1))
+                        for i in range(4000)))
+        self.new_project("window.qvx", web_dir=self.at("site"),
+                         start_page=self.at("site/index.html"), title="One site",
+                         output=self.at("out/window"))
+        shutil.copy(self.at("window.qvx"), self.at("quorvexc.qvx"))
+        self.make_dir("out")
+        result = self.batch("/COMPILE", self.at("window.qvx"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        subprocess.run([QUORVEXC, "compile", "--quiet", self.at("quorvexc.qvx"),
+                        "--output", self.at("out/quorvexc")], env=self.env, check=True)
+
+        window, quorvexc = self.at("out/window"), self.at("out/quorvexc")
+        window_entries, quorvexc_entries = self.entries(window), self.entries(quorvexc)
+        self.assertEqual([e["name"] for e in window_entries],
+                         [e["name"] for e in quorvexc_entries])
+        for ours, theirs in zip(window_entries, quorvexc_entries):
+            name = ours["name"]
+            self.assertFalse(ours["encrypted"], name)
+            self.assertEqual((ours["flags"], ours["method"]), (theirs["flags"], theirs["method"]),
+                             name)
+            self.assertEqual((ours["flags"], ours["method"]), (2, 8), name)
+            data = self.entry_data(window, name)
+            if name == "WebPrefs":
+                # The viewer settings start with a random ID of each compile.
+                def without_id(text):
+                    return [line for line in text.split(b"\r\n") if not line.startswith(b"ID=")]
+                self.assertEqual(without_id(data), without_id(self.entry_data(quorvexc, name)))
+                continue
+            self.assertEqual((ours["size"], ours["csize"], ours["crc"]),
+                             (theirs["size"], theirs["csize"], theirs["crc"]), name)
+            self.assertEqual(data, self.entry_data(quorvexc, name), name)
+            self.assertEqual(self.stored_data(window, ours), self.stored_data(quorvexc, theirs),
+                             name)
+        self.assertIn("notes/tables.txt", [e["name"] for e in window_entries])
+
+        # Each program recorded the compile in its project file, at the same
+        # level as everything else in it.
+        for project in ("window.qvx", "quorvexc.qvx"):
+            for entry in self.entries(self.at(project)):
+                self.assertEqual((entry["flags"], entry["method"]), (2, 8),
+                                 project + ": " + entry["name"])
 
     def test_a_broken_project_fails_the_run_and_keeps_the_earlier_output(self):
         self.new_project("a.qvx", web_dir=self.at("site"), start_page=self.at("site/index.html"),
