@@ -603,9 +603,9 @@ void MainWindow::EndCompile() {
   SetCommandsEnabled(true);
   if (passed_over_.empty() && warnings_.empty()) return;
   std::string text;
-  for (const std::string& warning : warnings_) text += warning + ".\r\n";
+  for (const std::string& warning : warnings_) text += (text.empty() ? "" : "\r\n") + warning + ".";
   if (!passed_over_.empty()) {
-    if (!text.empty()) text += "\r\n";
+    if (!text.empty()) text += "\r\n\r\n";
     text += "These files and folders of the site were not added:\r\n";
   }
   for (size_t i = 0; i < passed_over_.size() && i < kMaxPassedOverLines; ++i) {

@@ -63,6 +63,27 @@ describe('the compiled example site', {timeout: 120_000}, () => {
     await frame.locator('h1', {hasText: 'Club routes (members only)'}).waitFor();
   });
 
+  test('named through a link, with its start page by its own path, opens on that page',
+       async (t) => {
+         const dir = await tempDir(t);
+         const link = join(dir, 'site-link');
+         await symlink(exampleSite, link);
+         const quorvexc = join(process.env.QUORVEX_BIN_DIR, 'quorvexc');
+         const project = join(dir, 'linked.qvx');
+         const program = join(dir, 'linked');
+         await promisify(execFile)(quorvexc, [
+           'new', project, '--web-dir', link, '--start-page', join(exampleSite, 'index.html'),
+           '--title', 'Linked', '--output', program,
+         ]);
+         await promisify(execFile)(quorvexc, ['compile', project, '--strict']);
+         const prefs = execFileSync(quorvexc, ['zip', 'cat', program, 'WebPrefs'], {encoding: 'utf8'});
+         assert.match(prefs, /^StartPage=index\.html\r$/m);
+
+         const viewer = await startViewer(t, program);
+         const {page} = await openViewer(t, browser, viewer);
+         await siteFrame(page).locator('h1', {hasText: 'Harbour Lane Cycles'}).waitFor();
+       });
+
   test('with a whole-site password every file is AES-256 and opens with its own password',
        async (t) => {
          const program = await compileExample(t);

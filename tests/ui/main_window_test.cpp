@@ -61,10 +61,10 @@ TEST_F(MainWindowTest, TransitionPicturesFollowThePagesTags) {
     const QImage& leaving;
     const QImage& showing;
   } steps[] = {
-      {Page::kCompile, project, blank},     {Page::kProject, blank, project},
-      {Page::kPassword, project, pass},     {Page::kAddPassword, pass, add_pass},
-      {Page::kPassword, add_pass, pass},    {Page::kSetupPrefs, pass, pass},
-      {Page::kPrefs, project, prefs},       {Page::kLinkBtn, prefs, prefs},
+      {Page::kCompile, project, blank},  {Page::kProject, blank, project},
+      {Page::kPassword, project, pass},  {Page::kAddPassword, pass, add_pass},
+      {Page::kPassword, add_pass, pass}, {Page::kSetupPrefs, pass, pass},
+      {Page::kPrefs, project, prefs},    {Page::kLinkBtn, prefs, prefs},
   };
   for (const auto& step : steps) {
     const int tag = static_cast<int>(step.target);
@@ -244,8 +244,8 @@ class CompilePageTest : public MainWindowTest {
       timer->stop();
       during_.compile_page = window_->CurrentPage() == Page::kCompile;
       during_.commands_enabled = Enabled("OpenBtn") || Enabled("NewBtn") || Enabled("SaveBtn") ||
-                                 Enabled("SaveAsBtn") || Enabled("ExitBtn") ||
-                                 Enabled("Image1") || Enabled("PrefsBtn");
+                                 Enabled("SaveAsBtn") || Enabled("ExitBtn") || Enabled("Image1") ||
+                                 Enabled("PrefsBtn");
       during_.inert_compile_button = Shown("DisabledCompileBtn") && !Shown("CompileBtn");
       Find<QAbstractButton>("Compile")->click();
     });
@@ -295,6 +295,23 @@ TEST_F(CompilePageTest, AbortCancelledLetsTheCompileFinish) {
   EXPECT_NE(Find<QLabel>("CompileDateLbl")->text(), "Unknown");
   EXPECT_EQ(Find<QProgressBar>("TotalProgress")->value(), 100);
   EXPECT_EQ(Find<QLabel>("ActionLbl")->text(), "");
+}
+
+// A start page that is no file of the site compiles, as a page not made yet
+// may be meant; the window says at the end that the program will open on a
+// page it cannot find.
+TEST_F(CompilePageTest, AStartPageThatIsNoFileOfTheSiteIsWarnedOfAtTheEnd) {
+  ui::MainWindow& window = StartWithSite();
+  window.Core().Model().Fields.start_page = "gone.html";
+  questions_.ExpectAsk(MessageAnswer::kNo);  // test the compiled site?
+  questions_.ExpectWarning();
+  window.CompileBtnClick();
+
+  ASSERT_EQ(questions_.asked.size(), 2u);
+  EXPECT_EQ(questions_.asked[1].text,
+            "The start page gone.html is not a file of the site: the program will open on a page "
+            "it cannot find.");
+  EXPECT_TRUE(std::filesystem::exists(At("out/trips")));
 }
 
 }  // namespace
