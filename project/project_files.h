@@ -108,8 +108,6 @@ class ProjectFiles {
   // defaults file).
   void StartNew(Loaded* defaults);
   void ResetPreview();
-  void Write(const char* entry, std::string_view bytes);
-  void WriteFile(const char* entry, const std::string& path);
   // The entry of the open archive named `entry`, checked; "" when the file
   // has none.
   std::string Read(const char* entry);
