@@ -80,9 +80,7 @@ void RemoveListedFilesOnSignal() {
   for (const int signal : {SIGINT, SIGTERM}) {
     struct sigaction current {};
     sigaction(signal, nullptr, &current);
-    if (current.sa_handler == SIG_DFL && (current.sa_flags & SA_SIGINFO) == 0) {
-      sigaction(signal, &action, nullptr);
-    }
+    if (current.sa_handler == SIG_DFL) sigaction(signal, &action, nullptr);
   }
 }
 

@@ -72,14 +72,16 @@ class ProjectFiles {
   // as it was and raises the reader's error, or DamagedProjectError when an
   // entry is damaged. Missing entries read as empty.
   void Open(const std::string& path);
-  // Writes the project into `path` and makes it the project's file.
+  // Writes the project into `path` and makes it the project's file. Every
+  // entry goes into one run of the writer: the file is always the old project
+  // or the new one, never a mix.
   void Save(const std::string& path);
   void SaveButton();
   void SaveAs();
   void OpenButton();
   void New();
   // Writes the preferences being edited (working copies and `controls`) as
-  // the defaults of new projects.
+  // the defaults of new projects, in one run of the writer as Save does.
   void SaveAsDefault(const PreferenceValues& controls);
 
   // The defaults file that new projects start from now: the one Save As

@@ -31,15 +31,15 @@ using Contents = std::vector<std::pair<std::string, std::string>>;
 // Runs the program as built with `args` in the background, its output
 // dropped.
 pid_t Start(const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(QUORVEXC_PATH)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(QUORVEXC_PATH)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
     execv(QUORVEXC_PATH, argv.data());
     _exit(127);
   }
@@ -158,7 +158,8 @@ class InterruptedWritesTest : public testing::ProjectCliTest {
     int stopped = 0;
     for (int run = 0; run < kRuns; ++run) {
       SCOPED_TRACE("run " + std::to_string(run));
-      std::filesystem::remove(Target());
+      std::filesystem::remove_all(dir_ / "folder");
+      std::filesystem::create_directory(dir_ / "folder");
       if (old_bytes) WriteFileBytes(Target(), *old_bytes);
       const pid_t pid = Start(c.args);
       std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
@@ -175,7 +176,6 @@ class InterruptedWritesTest : public testing::ProjectCliTest {
         // and the hidden one is the whole new archive.
         EXPECT_TRUE(bytes == old_bytes);
         EXPECT_EQ(ReadBack(PathOf("folder/" + beside[0])), new_contents);
-        std::filesystem::remove(PathOf("folder/" + beside[0]));
         continue;
       }
       EXPECT_EQ(beside, std::vector<std::string>{}) << "files left beside it";
