@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +126,14 @@ class InterruptedWritesTest : public testing::ProjectCliTest {
     return ReadFileBytes(Target());
   }
 
+  std::vector<std::string> AddArgs() const {
+    return {"zip", "add", Target(), PathOf("in/big.bin")};
+  }
+  std::vector<std::string> SetArgs() const { return {"set", Target(), "Title=New"}; }
+  std::vector<std::string> ProtectArgs() const {
+    return {"protect", Target(), Site() + "/club.htm", "--password-file", PathOf("in/password")};
+  }
+
   enum class Old { kNone, kArchive, kProject };
   struct Stopping {
     const char* what;
@@ -191,27 +200,33 @@ class InterruptedWritesTest : public testing::ProjectCliTest {
     }
     EXPECT_GT(stopped, 0) << "no run was stopped while it worked";
   }
+
+  void RunAll(std::span<const Stopping> cases) {
+    const unsigned seed = std::random_device()();
+    std::mt19937 random(seed);
+    for (const Stopping& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
+      RunStopped(c, random);
+    }
+  }
 };
 
-TEST_F(InterruptedWritesTest, AStoppedCommandLeavesTheOldFileOrTheNewOneAndNothingElse) {
-  const std::vector<std::string> add = {"zip", "add", Target(), PathOf("in/big.bin")};
-  const std::vector<std::string> set = {"set", Target(), "Title=New"};
-  const std::vector<std::string> protect = {"protect", Target(), Site() + "/club.htm",
-                                            "--password-file", PathOf("in/password")};
+TEST_F(InterruptedWritesTest, CtrlCLeavesTheOldFileOrTheNewOneAndNothingElse) {
   const Stopping cases[] = {
-      {"Ctrl-C while zip add rewrites an archive", Old::kArchive, add, SIGINT},
-      {"Ctrl-C while zip add makes a new archive", Old::kNone, add, SIGINT},
-      {"Ctrl-C while set saves", Old::kProject, set, SIGINT},
-      {"Ctrl-C while protect saves", Old::kProject, protect, SIGINT},
-      {"SIGKILL while set saves", Old::kProject, set, SIGKILL},
-      {"SIGKILL while protect saves", Old::kProject, protect, SIGKILL},
+      {"zip add rewriting an archive", Old::kArchive, AddArgs(), SIGINT},
+      {"zip add making a new archive", Old::kNone, AddArgs(), SIGINT},
+      {"set saving a project", Old::kProject, SetArgs(), SIGINT},
+      {"protect saving a project", Old::kProject, ProtectArgs(), SIGINT},
   };
-  const unsigned seed = std::random_device()();
-  std::mt19937 random(seed);
-  for (const Stopping& c : cases) {
-    SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
-    RunStopped(c, random);
-  }
+  RunAll(cases);
+}
+
+TEST_F(InterruptedWritesTest, SigkillLeavesTheOldProjectOrTheNewOne) {
+  const Stopping cases[] = {
+      {"set saving a project", Old::kProject, SetArgs(), SIGKILL},
+      {"protect saving a project", Old::kProject, ProtectArgs(), SIGKILL},
+  };
+  RunAll(cases);
 }
 
 }  // namespace
