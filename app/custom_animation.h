@@ -18,7 +18,7 @@ inline constexpr AnimationSize kCornerAnimationSize{60, 39};
 // Makes the AVI file at `source` the project's own animation: "def.avi" in
 // `work_dir` (ending with "/"), which the preview plays and save and the
 // compile take, and model.PreviewFile names it. The file is checked first and
-// written through a temporary file, so a file the preview cannot play
+// copied whole (platform/staged_file.h), so a file the preview cannot play
 // (AviError, "Cannot open AVI") or a failed copy (FileError) leaves the
 // animation as it was. Returns the new animation's frame size.
 AnimationSize UseCustomAnimation(ProjectModel& model, const std::string& work_dir,

@@ -1,12 +1,11 @@
 #include "app/ini_file.h"
 
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "archive/ascii.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/staged_file.h"
 
 namespace quorvex {
 namespace {
@@ -46,44 +45,6 @@ std::string ReadText(const std::string& path) {
   text.resize(file.Read(text.data(), text.size()));
   return text;
 }
-
-// The file a save replaces: the target of a symbolic link at `path`.
-std::string SaveTarget(const std::string& path) {
-  if (!IsSymbolicLink(path)) return path;
-  std::error_code error;
-  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-  if (error) throw FileError("Cannot resolve " + path + ": " + error.message());
-  return target.string();
-}
-
-// A temporary file that is removed unless it was renamed into place.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const std::string& directory) {
-    auto [fd, path] = CreateUniqueFile(directory, ".quorvex-ini-");
-    path_ = path;
-    stream_.emplace(fd, path);
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    stream_.reset();
-    if (!path_.empty()) RemoveFile(path_);
-  }
-
-  FileStream& Stream() { return *stream_; }
-  void RenameTo(const std::string& target) {
-    stream_->Sync();
-    stream_->Close();
-    RenameFile(path_, target);
-    path_.clear();
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-  std::optional<FileStream> stream_;
-};
 
 }  // namespace
 
@@ -157,18 +118,14 @@ std::string IniFile::Text() const {
 }
 
 void IniFile::Save(const std::string& path) const {
-  const std::string target = SaveTarget(path);
-  const std::string directory = DirectoryOf(target);
+  const std::string directory = DirectoryOf(path);
   if (!directory.empty()) MakeDirectories(directory);
-  const std::optional<FileStatus> existing = StatPath(target);
-
-  TemporaryFile temporary(directory.empty() ? "./" : directory);
+  StagedFile file(path, kNewFileMode);
   const std::string text = Text();
-  if (temporary.Stream().Write(text.data(), text.size()) != text.size()) {
-    throw FileError("Cannot write " + temporary.Path() + ": No space left on device");
+  if (file.Stream().Write(text.data(), text.size()) != text.size()) {
+    throw FileError("Cannot write " + path + ": No space left on device");
   }
-  SetPermissions(temporary.Path(), existing ? existing->mode : kNewFileMode);
-  temporary.RenameTo(target);
+  file.Commit();
 }
 
 }  // namespace quorvex

@@ -32,8 +32,9 @@ class IniFile {
 
   // The file's text, each line ended by LF.
   std::string Text() const;
-  // Replaces the file at `path` atomically (a temporary file beside it,
-  // renamed over it), creating its directory when missing. A file that
+  // Replaces the file at `path` atomically (a new file written beside it and
+  // put in place whole, platform/staged_file.h), creating its directory when
+  // missing. A file that
   // exists keeps its permission bits; a new one is readable and writable by
   // its owner only. A symbolic link at `path` is followed. Throws FileError.
   void Save(const std::string& path) const;

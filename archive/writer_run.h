@@ -3,9 +3,11 @@
 // The state of one writing run of TZipWriter, shared by the files that make
 // up the writer (zip_writer.cpp, zip_expand.cpp, zip_assemble.cpp).
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "archive/zip_writer.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/staged_file.h"
 
 namespace quorvex {
 
@@ -26,9 +29,12 @@ void CheckArchiveLimit(int64_t value);
 // The state of one writing run.
 struct TZipWriter::Run {
   RunMode mode = RunMode::kFiles;
-  Stream* memory_source = nullptr;
-  std::unique_ptr<FileStream> out;
-  std::string out_path;     // cleared once the output is in place
+  // The entries of a memory run, and the names of the entries it drops.
+  std::span<const MemoryEntry> memory;
+  std::vector<std::string> drop;
+  // The output, dropped unless the run put it in place, and its stream.
+  std::optional<StagedFile> output;
+  FileStream* out = nullptr;
   std::string output_name;  // what messages call the output: never a temporary file
   TEndCentral end;
   TSortedZip written{TZipSortMode::ByNone};
@@ -46,11 +52,23 @@ struct TZipWriter::Run {
   Run() = default;
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
-  // A run that did not finish takes its output file with it.
-  ~Run() {
-    if (out_path.empty()) return;
-    out.reset();
-    RemoveFile(out_path);
+
+  // Starts the output that is to become `target`; a new file gets
+  // `new_file_mode` less the umask, a replaced one keeps its mode.
+  void StartOutput(const std::string& target, mode_t new_file_mode) {
+    output.emplace(target, new_file_mode);
+    out = &output->Stream();
+  }
+  // Puts the finished output in place, whole.
+  void PutInPlace() {
+    Flushing([&] { output->Commit(); });
+    out = nullptr;
+  }
+  // The stream of the memory entry named `name`.
+  Stream& MemorySource(const std::string& name) const {
+    return *std::find_if(memory.begin(), memory.end(), [&](const MemoryEntry& entry) {
+              return entry.name == name;
+            })->stream;
   }
 
   // Raises the error for output that did not reach the file, naming

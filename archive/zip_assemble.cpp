@@ -29,7 +29,9 @@ void TZipWriter::AssembleExecutable(const std::string& stub_path) {
   };
   try {
     OpenAndLoad();
-    StartFromExistingArchive(run, output);
+    StartFromExistingArchive(run);
+    run.StartOutput(output, ExecutablePermissions());
+    run.output->SetPermissions(ExecutablePermissions());
     // The stub comes first, unchanged: every offset then counts it.
     for (size_t n; (n = stub->Read(run.buffer.data(), run.buffer.size())) > 0;) {
       if (run.out->Write(run.buffer.data(), n) != n) run.ShortWrite();
@@ -43,9 +45,7 @@ void TZipWriter::AssembleExecutable(const std::string& stub_path) {
       CopyEntry(run, entry);
     }
     FinishArchive(run);
-    SetPermissions(run.out_path, ExecutablePermissions());
-    RenameFile(run.out_path, output);
-    run.out_path.clear();
+    run.PutInPlace();
   } catch (...) {
     restore();
     throw;

@@ -118,19 +118,32 @@ void TZipWriter::SetStoreVolumes(bool on) {
 }
 
 int TZipWriter::AddFiles() {
-  const int count = Write(RunMode::kFiles, nullptr);
+  const int count = Write(RunMode::kFiles);
   if (OnZipComplete) OnZipComplete(*this, count);
   return count;
 }
 
 int TZipWriter::AddFromStream(Stream* stream, const std::string& name) {
-  if (stream == nullptr || TrimmedBlanks(name).empty()) return 0;
+  const MemoryEntry entry{name, stream};
+  return UpdateEntries(std::span(&entry, 1));
+}
+
+int TZipWriter::UpdateEntries(std::span<const MemoryEntry> entries,
+                              const std::vector<std::string>& drop) {
+  std::vector<MemoryEntry> written;
+  for (const MemoryEntry& entry : entries) {
+    if (entry.stream != nullptr && !TrimmedBlanks(entry.name).empty()) written.push_back(entry);
+  }
+  if (written.empty() && drop.empty()) return 0;
   ClearCancel();
-  stream->Seek(0);
-  FilesList = {name};
+  FilesList.clear();
+  for (const MemoryEntry& entry : written) {
+    entry.stream->Seek(0);
+    FilesList.push_back(entry.name);
+  }
   int count = 0;
   try {
-    count = Write(RunMode::kMemory, stream);
+    count = Write(RunMode::kMemory, written, drop);
   } catch (...) {
     CloseFile();
     throw;
@@ -140,7 +153,7 @@ int TZipWriter::AddFromStream(Stream* stream, const std::string& name) {
   return count;
 }
 
-void TZipWriter::RemoveEntries() { Write(RunMode::kRemove, nullptr); }
+void TZipWriter::RemoveEntries() { Write(RunMode::kRemove); }
 
 StoredNameRule TZipWriter::NameRule() const {
   return StoredNameRule{.store_paths = store_paths_,
@@ -155,7 +168,8 @@ std::string TZipWriter::StoredNameOf(const std::string& name, RunMode mode) cons
   return parts.directory + parts.file_name;
 }
 
-int TZipWriter::Write(RunMode mode, Stream* memory_source) {
+int TZipWriter::Write(RunMode mode, std::span<const MemoryEntry> memory,
+                      const std::vector<std::string>& drop) {
   if (TrimmedBlanks(ZipName()).empty()) return 0;
   const TZipSortMode sort_mode = SortMode();
   const bool keep_open = KeepZipOpen;
@@ -165,7 +179,8 @@ int TZipWriter::Write(RunMode mode, Stream* memory_source) {
 
   Run run;
   run.mode = mode;
-  run.memory_source = memory_source;
+  run.memory = memory;
+  run.drop = drop;
   run.output_name = ZipName();
   auto restore = [&] {
     SetSortMode(sort_mode);
@@ -176,20 +191,15 @@ int TZipWriter::Write(RunMode mode, Stream* memory_source) {
   try {
     if (mode == RunMode::kFiles && !FilesList.empty()) ExpandFileList();
 
-    const std::optional<FileStatus> existing = StatPath(ZipName());
-    // An archive reached through a link is rewritten where the link leads,
-    // so that the link stays a link.
-    const std::string target = existing ? RealPath(ZipName()).value_or(ZipName()) : ZipName();
-    if (!existing) {
+    if (!StatPath(ZipName())) {
       // A file kept open from an archive of this name that has gone since
       // would outlive the run and hold the deleted file.
       CloseFile();
-      run.out =
-          std::make_unique<FileStream>(ZipName(), FileStream::Mode::kCreate, NewArchivePermissions);
-      run.out_path = ZipName();
+      run.StartOutput(ZipName(), NewArchivePermissions);
     } else {
       OpenAndLoad();
-      StartFromExistingArchive(run, target);
+      StartFromExistingArchive(run);
+      run.StartOutput(ZipName(), NewArchivePermissions);
       HandleExistingEntries(run);
     }
 
@@ -206,13 +216,8 @@ int TZipWriter::Write(RunMode mode, Stream* memory_source) {
     }
 
     FinishArchive(run);
-
-    if (existing) {
-      CloseFile();
-      SetPermissions(run.out_path, existing->mode);
-      RenameFile(run.out_path, target);
-    }
-    run.out_path.clear();  // the archive is in place: nothing to delete any more
+    CloseFile();
+    run.PutInPlace();
 
     if (Dispose) {
       for (const std::string& file : run.added_files) {
@@ -230,17 +235,13 @@ int TZipWriter::Write(RunMode mode, Stream* memory_source) {
   return run.count;
 }
 
-void TZipWriter::StartFromExistingArchive(Run& run, const std::string& beside) {
+void TZipWriter::StartFromExistingArchive(Run& run) {
   run.end = EndRecord();
   run.end.EntriesThisDisk = run.end.TotalEntries = 0;
   if (run.end.CommentLength != 0 && !run.end.Comment().has_value() &&
       !run.end.LoadComment(ArchiveFile())) {
     run.end.CommentLength = 0;  // a comment that is not there is not carried
   }
-  const std::string directory = DirectoryOf(beside);
-  auto [fd, path] = CreateUniqueFile(directory.empty() ? "./" : directory, ".qvx");
-  run.out_path = path;
-  run.out = std::make_unique<FileStream>(fd, path);
 }
 
 void TZipWriter::FinishArchive(Run& run) {
@@ -259,11 +260,20 @@ void TZipWriter::FinishArchive(Run& run) {
   run.end.ThisDisk = 0;
   run.end.EntriesThisDisk = run.end.TotalEntries = static_cast<uint16_t>(run.written.Count());
   if (!run.end.Write(out)) run.ShortWrite();
-  run.Flushing([&] {
-    out.Truncate();  // an entry written again may have left longer data behind
-    out.Sync();
-    out.Close();
+  // An entry written again may have left longer data behind.
+  run.Flushing([&] { out.Truncate(); });
+}
+
+bool TZipWriter::Drops(Run& run, const TZipHeaderInfo& entry) {
+  const auto name = std::find_if(run.drop.begin(), run.drop.end(), [&](const std::string& drop) {
+    return AsciiEqualIgnoreCase(drop, entry.StoredName());
   });
+  if (name == run.drop.end()) return false;
+  // Each name drops one entry, as RemoveEntries takes it.
+  run.drop.erase(name);
+  bool skip = false;
+  if (OnDeleteEntry) OnDeleteEntry(*this, entry.StoredName(), skip);
+  return !skip;
 }
 
 bool TZipWriter::RemovalMatches(const std::string& name, bool exact,
@@ -329,7 +339,7 @@ void TZipWriter::HandleExistingEntries(Run& run) {
       return AsciiEqualIgnoreCase(k, entry.StoredName());
     });
     if (key == keys.end()) {
-      CopyEntry(run, entry);
+      if (!Drops(run, entry)) CopyEntry(run, entry);
       continue;
     }
     const auto position = key - keys.begin();
@@ -422,7 +432,7 @@ bool TZipWriter::WriteEntry(Run& run, const std::string& name) {
     const std::optional<FileStatus> status = memory ? std::nullopt : StatPath(name);
     header.DosDateTime = DosDateTimeFromTime(status ? status->modified.tv_sec : std::time(nullptr));
     header.ExternalAttributes = zip_format::kAttrArchive;
-    if (memory) source = run.memory_source;
+    if (memory) source = &run.MemorySource(name);
   } else {
     const std::optional<FileStatus> status = StatPath(name);
     if (status ? status->is_directory : !IsSymbolicLink(name))

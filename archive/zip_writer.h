@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,19 +23,27 @@ enum class EntryCipher { kTraditional, kAes256 };
 // replaced by ".EXE", or ".EXE" appended when it has none.
 std::string ExecutableNameFor(const std::string& archive_path);
 
-// The archive writer. Every run rewrites the whole archive: a new archive is
-// written under ZipName directly; an existing one is rewritten into a
-// temporary file beside it, which then replaces it atomically, keeping its
-// permission bits (an archive named through a link is rewritten beside the
-// link's target and replaces the target: the link stays). A run that fails
-// leaves the old archive untouched and no temporary file behind. Existing
-// entries keep their order and their bytes; a replaced entry takes the place
-// of the old one; new entries follow in FilesList order.
+// The archive writer. Every run writes the whole archive into a new file
+// beside it (platform/staged_file.h) that takes the name ZipName atomically
+// once complete and synced: the file at ZipName is always the old archive or
+// the new one, never part of one. A rewritten archive keeps its permission
+// bits; an archive named through a link is rewritten where the link leads,
+// and the link stays. A run that fails or is interrupted leaves the old
+// archive untouched and no other file behind. Existing entries keep their
+// order and their bytes; a replaced entry takes the place of the old one; new
+// entries follow in FilesList order.
 //
 // Archives are limited to the classic format: at most 65535 entries and 4 GiB;
 // a run that would pass either limit fails with a clear message.
 class TZipWriter : public TZipReader {
  public:
+  // An entry written from memory: its stored name ("\" separators) and the
+  // stream whose whole content it holds.
+  struct MemoryEntry {
+    std::string name;
+    Stream* stream = nullptr;
+  };
+
   TZipWriter() = default;
 
   // --- Settings -----------------------------------------------------------
@@ -81,6 +90,18 @@ class TZipWriter : public TZipReader {
   // Adds one entry holding the whole of `stream` under `name` (a stored name,
   // "\" separators). Returns 1 when written; 0 for a blank name or no stream.
   int AddFromStream(Stream* stream, const std::string& name);
+  // In one run, so that the archive holds all of the changes or none: adds or
+  // replaces an entry for each of `entries` and drops the entries named in
+  // `drop` (stored names, letter case ignored; a name with no entry is no
+  // error). A replaced entry keeps its place and new entries follow in the
+  // order given, as separate AddFromStream and RemoveEntries runs would leave
+  // them; a name both written and dropped is written, a name written twice
+  // keeps the first. Entries with a blank name or no stream are left out, and
+  // with nothing left to write or drop the archive is not touched. Each entry
+  // fires the events of AddFromStream, each dropped one OnDeleteEntry (whose
+  // Skip keeps it); OnZipComplete fires once. Returns the entries written.
+  int UpdateEntries(std::span<const MemoryEntry> entries,
+                    const std::vector<std::string>& drop = {});
   // Rewrites the archive without the entries that FilesList names: an item
   // that is the name of an entry selects it alone, any other is a pattern.
   void RemoveEntries();
@@ -89,10 +110,11 @@ class TZipWriter : public TZipReader {
   // unchanged, then every entry of the archive copied unchanged with offsets
   // that count from the start of the new file, its central directory and its
   // end record (comment kept). The output replaces any file of that name
-  // atomically and may be executed. The archive and this writer's state stay
-  // as they were; no events fire and no cancel request is looked at. Does
-  // nothing when ZipName is empty. Throws FileError ("Cannot open file PATH: reason") when the stub
-  // cannot be read, and the writer's exceptions.
+  // atomically, as a run's archive does, and may be executed. The archive and
+  // this writer's state stay as they were; no events fire and no cancel
+  // request is looked at. Does nothing when ZipName is empty. Throws FileError
+  // ("Cannot open file PATH: reason") when the stub cannot be read, and the
+  // writer's exceptions.
   void AssembleExecutable(const std::string& stub_path);
 
   // Byte counters of the last run: the sizes of the files it accepted, and
@@ -121,13 +143,17 @@ class TZipWriter : public TZipReader {
   enum class RunMode { kFiles, kMemory, kRemove };
   struct Run;
 
-  int Write(RunMode mode, Stream* memory_source);
-  // Opens a temporary output beside `beside` and starts the new end record
-  // from the loaded archive's (counts 0, comment kept).
-  void StartFromExistingArchive(Run& run, const std::string& beside);
-  // Writes the central directory and the end record, then syncs and closes
-  // the output.
+  // One run; `memory` and `drop` as UpdateEntries takes them, for kMemory.
+  int Write(RunMode mode, std::span<const MemoryEntry> memory = {},
+            const std::vector<std::string>& drop = {});
+  // Starts the new end record from the loaded archive's (counts 0, comment
+  // kept).
+  void StartFromExistingArchive(Run& run);
+  // Writes the central directory and the end record; the output is then
+  // complete, ready to be put in place.
   void FinishArchive(Run& run);
+  // Whether a memory run drops `entry`, after OnDeleteEntry.
+  bool Drops(Run& run, const TZipHeaderInfo& entry);
   void ExpandFileList();
   bool Excluded(const std::string& path) const;
   // False, after OnSkippingFile with kSkipUnstorableName, when the stored

@@ -12,6 +12,7 @@
 #include "cli/project_help.h"
 #include "cli/project_invocation.h"
 #include "cli/quorvexc.h"
+#include "platform/interrupt_watch.h"
 #include "platform/work_dir.h"
 
 namespace quorvex {
@@ -80,13 +81,20 @@ void CheckOperands(const ProjectCommand& command, const std::vector<std::string>
 
 // Runs the command on a project model of its own, as the window's project
 // operations do, in a working directory that goes when the command ends.
+// Ctrl-C and SIGTERM stop it in order: the reading or writing run in hand is
+// cancelled (the project file stays as it was), and the working directory
+// goes as on any other failure.
 void RunWithProject(const ProjectCommand& command, const Arguments& arguments, std::istream& in,
                     std::ostream& out, const ProgramPlaces& places) {
+  const InterruptWatch interrupt_watch;
   const ScopedSignatures signatures(ProjectSignatures);
   const WorkDir work_dir;
   ProjectModel model;
   TZipWriter zip;
   zip.PackLevel = kProgramPackLevel;
+  zip.PumpMessages = [&zip] {
+    if (InterruptWatch::Requested()) zip.RequestCancel();
+  };
   CliProjectPort port;
   ProjectFiles files(model, zip, port, work_dir.Path(), places);
   command.run(ProjectInvocation{arguments, in, out, model, files});

@@ -29,10 +29,10 @@ void ProjectInvocation::CheckProtectedPages() const {
 
 namespace {
 
-// One line typed at the terminal after `prompt`, not shown. Ctrl-C ends the
-// wait with the terminal showing what is typed again.
+// One line typed at the terminal after `prompt`, not shown. Ctrl-C (under
+// the command's InterruptWatch) ends the wait with the terminal showing what
+// is typed again.
 std::string AskHidden(const char* prompt) {
-  const InterruptWatch interrupt_watch;
   const StandardInputEchoOff no_echo;
   std::cerr << prompt << std::flush;
   std::string line;

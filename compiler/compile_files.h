@@ -28,9 +28,11 @@ struct CompileFiles {
 // Copies the file `from` to `to` byte for byte, creating the missing
 // directories of `to`, and gives the copy the source's modification time and
 // the permission bits `mode` (less the umask). The copy is written beside
-// `to` and renamed over it at the end, so that a failed copy leaves no part of
-// a file at `to`. Throws FileError: "Cannot open file PATH", "Cannot create
-// file PATH", "Stream read error" or "Stream write error".
+// `to` and put in place whole at the end (platform/staged_file.h), so that a
+// failed or interrupted copy leaves no part of a file at `to` or beside it;
+// a `to` that is a link to a file is written where the link leads. Throws
+// FileError: "Cannot open file PATH", "Cannot create file PATH", "Stream read
+// error" or "Stream write error".
 void CopyFileKeepingTime(const std::string& from, const std::string& to, mode_t mode);
 
 }  // namespace quorvex

@@ -469,7 +469,7 @@ void Compiler::AssembleOutput(Run& run) {
   if (!directory.empty()) MakeDirectories(directory);
   if (!run.data_path.empty()) {
     // The working archive is the data file as it stands; the program is the
-    // stub alone. Each is written beside its place and renamed into it; a
+    // stub alone. Each is written beside its place and put into it whole; a
     // program that cannot be written takes its data file with it.
     CopyFileKeepingTime(files.work_archive, run.data_path, DataFilePermissions());
     try {

@@ -1,17 +1,24 @@
 #include "platform/interrupt_watch.h"
 
+#include "platform/signal_cleanup.h"
+
 namespace quorvex {
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 
-void Record(int) { interrupted = 1; }
+// The second signal of the kind ends the process, taking the listed
+// temporary files with it.
+void Record(int signal) {
+  interrupted = 1;
+  const struct sigaction ending = RemovingAction();
+  sigaction(signal, &ending, nullptr);
+}
 
 struct sigaction RecordingAction() {
   struct sigaction action {};
   action.sa_handler = Record;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;  // the second signal takes the default action
   return action;
 }
 

@@ -7,7 +7,8 @@ namespace quorvex {
 // While an object lives, SIGINT and SIGTERM do not end the process: they are
 // recorded, and a long operation asks Requested() at its checkpoints to stop
 // in order, cleaning up as on any other error. A second signal of the same
-// kind ends the process as usual, so a stuck run can still be stopped. The
+// kind ends the process, so a stuck run can still be stopped, after removing
+// the temporary files listed for that (platform/signal_cleanup.h). The
 // handlers in force before are restored when the object goes. One at a time.
 class InterruptWatch {
  public:

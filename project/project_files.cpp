@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -178,14 +179,27 @@ void ProjectFiles::StageFiles(const std::string& staging) {
   }
 }
 
-void ProjectFiles::Write(const char* entry, std::string_view bytes) {
-  MemoryStream stream(bytes);
-  zip_.AddFromStream(&stream, entry);
-}
+namespace {
 
-void ProjectFiles::WriteFile(const char* entry, const std::string& path) {
-  Write(entry, ReadWholeFile(path));
-}
+// The entries a save writes and drops, put into the file by one run of the
+// writer: the file on disk is the old project or the new one, never a mix.
+class EntryChanges {
+ public:
+  void Write(const char* entry, std::string_view bytes) {
+    streams_.emplace_back(bytes);
+    entries_.push_back({entry, &streams_.back()});
+  }
+  void WriteFile(const char* entry, const std::string& path) { Write(entry, ReadWholeFile(path)); }
+  void Drop(const char* entry) { drop_.push_back(entry); }
+  void SaveInto(TZipWriter& zip) const { zip.UpdateEntries(entries_, drop_); }
+
+ private:
+  std::deque<MemoryStream> streams_;  // a deque's elements stay where they are
+  std::vector<TZipWriter::MemoryEntry> entries_;
+  std::vector<std::string> drop_;
+};
+
+}  // namespace
 
 void ProjectFiles::ResetPreview() {
   port_.StopPreview();
@@ -288,32 +302,34 @@ void ProjectFiles::Save(const std::string& path) {
   zip_.NewArchivePermissions = kOwnerOnly;
   scratch_.Clear();
 
+  EntryChanges changes;
   if (HasCustomAnimation()) {
     port_.StopPreview();
-    WriteFile(kAnimationEntry, model_.PreviewFile);
+    changes.WriteFile(kAnimationEntry, model_.PreviewFile);
   } else {
     RemoveFile(work_dir_ + kAnimationEntry);
-    if (FileExists(path)) {
-      zip_.OpenArchive();
-      zip_.FilesList = {kAnimationEntry};
-      zip_.RemoveEntries();
-    }
+    changes.Drop(kAnimationEntry);
   }
   const std::string licence = work_dir_ + kLicenceEntry;
-  if (!model_.PrefsList.Value(kLicencePath).empty() && FileExists(licence)) {
-    WriteFile(kLicenceEntry, licence);
+  if (model_.PrefsList.Value(kLicencePath).empty()) {
+    // A project without a licence keeps none in its file either: the next
+    // open would bring it back.
+    changes.Drop(kLicenceEntry);
+  } else if (FileExists(licence)) {
+    changes.WriteFile(kLicenceEntry, licence);
   }
 
   model_.PrefsList.SetValue(kWebDir, model_.Fields.web_dir);
   model_.PrefsList.SetValue(kStartPage, model_.Fields.start_page);
   model_.PrefsList.SetValue(kTitle, model_.Fields.title);
   model_.PrefsList.SetValue(kWebExFile, model_.Fields.output_file);
-  Write(kPrefsListEntry, model_.PrefsList.Text());
-  Write(kIconEntry, std::string_view(reinterpret_cast<const char*>(model_.IconData.data()),
-                                     model_.IconData.size()));
-  Write(kPagePasswordsEntry, model_.PagePasswords.Text());
-  Write(kPagesForPasswordsEntry, model_.PagesForPasswords.Text());
-  Write(kLinksListEntry, model_.LinksList.Text());
+  changes.Write(kPrefsListEntry, model_.PrefsList.Text());
+  changes.Write(kIconEntry, std::string_view(reinterpret_cast<const char*>(model_.IconData.data()),
+                                             model_.IconData.size()));
+  changes.Write(kPagePasswordsEntry, model_.PagePasswords.Text());
+  changes.Write(kPagesForPasswordsEntry, model_.PagesForPasswords.Text());
+  changes.Write(kLinksListEntry, model_.LinksList.Text());
+  changes.SaveInto(zip_);
 
   model_.ProjectModified = false;
   model_.ProjectFileName = path;
@@ -394,9 +410,10 @@ void ProjectFiles::SaveAsDefault(const PreferenceValues& controls) {
   model_.Fields = ProjectFields{};
   port_.ProjectChanged();
 
+  EntryChanges changes;
   if (controls.CustomAVI && HasCustomAnimation()) {
     port_.StopPreview();
-    WriteFile(kAnimationEntry, model_.PreviewFile);
+    changes.WriteFile(kAnimationEntry, model_.PreviewFile);
     port_.StartPreview();
   }
   SettingsList defaults;
@@ -405,10 +422,11 @@ void ProjectFiles::SaveAsDefault(const PreferenceValues& controls) {
     defaults.SetValue(key, model_.SetupWork.Value(key));
   }
   controls.StoreIn(defaults);
-  Write(kPrefsListEntry, defaults.Text());
-  Write(kIconEntry, std::string_view(reinterpret_cast<const char*>(model_.IconWork.data()),
-                                     model_.IconWork.size()));
-  Write(kLinksListEntry, model_.LinksWork.Text());
+  changes.Write(kPrefsListEntry, defaults.Text());
+  changes.Write(kIconEntry, std::string_view(reinterpret_cast<const char*>(model_.IconWork.data()),
+                                             model_.IconWork.size()));
+  changes.Write(kLinksListEntry, model_.LinksWork.Text());
+  changes.SaveInto(zip_);
 }
 
 }  // namespace quorvex

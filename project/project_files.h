@@ -74,16 +74,17 @@ class ProjectFiles {
   // (a compiled program, its data file, the support archive) is refused with
   // NotAProjectFileError (project/project_file_kind.h).
   void Open(const std::string& path);
-  // Writes the project into `path` and makes it the project's file. An
-  // existing `path` of another kind than a project file is refused as Open
-  // refuses it, before anything is written.
+  // Writes the project into `path` and makes it the project's file. Every
+  // entry goes into one run of the writer: the file is always the old project
+  // or the new one, never a mix. An existing `path` of another kind than a
+  // project file is refused as Open refuses it, before anything is written.
   void Save(const std::string& path);
   void SaveButton();
   void SaveAs();
   void OpenButton();
   void New();
   // Writes the preferences being edited (working copies and `controls`) as
-  // the defaults of new projects.
+  // the defaults of new projects, in one run of the writer as Save does.
   void SaveAsDefault(const PreferenceValues& controls);
 
   // The defaults file that new projects start from now: the one Save As
@@ -112,8 +113,6 @@ class ProjectFiles {
   // defaults file).
   void StartNew(Loaded* defaults);
   void ResetPreview();
-  void Write(const char* entry, std::string_view bytes);
-  void WriteFile(const char* entry, const std::string& path);
   // The entry of the open archive named `entry`, checked; "" when the file
   // has none.
   std::string Read(const char* entry);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,7 +34,13 @@ inline std::set<int> InheritedDescriptors() {
 struct NamedData {
   std::string name;  // stored name, "\" separators
   std::string data;
+
+  bool operator==(const NamedData&) const = default;
 };
+
+inline void PrintTo(const NamedData& entry, std::ostream* out) {
+  *out << entry.name << "=\"" << entry.data << "\"";
+}
 
 // A temporary directory and archives in it, written and read by the engine
 // under the project's signature set.

@@ -11,6 +11,7 @@
 #include "archive/zip_crypt.h"
 #include "archive/zip_errors.h"
 #include "tests/archive/archive_fixture.h"
+#include "tests/support/umask_override.h"
 
 namespace quorvex {
 namespace {
@@ -70,34 +71,64 @@ TEST_F(ZipWriterTest, ReplacingFromMemoryKeepsTheOrderAndLeavesNoTemporaryFile) 
   EXPECT_EQ(FilesInDir(), std::vector<std::string>{"p.qvx"});
 }
 
-TEST_F(ZipWriterTest, NewArchiveIsWrittenUnderItsOwnName) {
-  TZipWriter writer;
-  writer.SetZipName(PathOf("new.qvx"));
-  std::vector<std::string> seen;
-  writer.OnEndZip = [&](TZipWriter&, const std::string&, int64_t, int64_t, int64_t) {
-    seen = FilesInDir();
-  };
-  MemoryStream stream(std::string_view("x"));
-  ASSERT_EQ(writer.AddFromStream(&stream, "PrefsList"), 1);
-  EXPECT_EQ(seen, std::vector<std::string>{"new.qvx"}) << "no temporary file while writing";
+// Descriptors of this process that hold a file that has been deleted or never
+// had a name.
+std::vector<std::string> DeletedFilesHeldOpen() {
+  std::vector<std::string> held;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (!error && target.ends_with(" (deleted)")) held.push_back(target);
+  }
+  return held;
 }
 
-TEST_F(ZipWriterTest, UpdatingWritesBesideTheArchiveAndKeepsItsPermissions) {
-  const std::string path = WriteProject();
-  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-  TZipWriter writer;
-  writer.SetZipName(path);
-  std::vector<std::string> seen;
-  writer.OnEndZip = [&](TZipWriter&, const std::string&, int64_t, int64_t, int64_t) {
-    seen = FilesInDir();
+TEST_F(ZipWriterTest, TheArchiveAppearsOnlyWhenCompleteAndKeepsItsPermissions) {
+  struct Case {
+    const char* what;
+    bool existing;
+    mode_t mode;  // of the archive afterwards
   };
-  MemoryStream stream(std::string_view("y"));
-  ASSERT_EQ(writer.AddFromStream(&stream, "Extra"), 1);
-  EXPECT_EQ(seen.size(), 2u) << "the rewrite goes to a temporary file beside the archive";
-  struct stat status {};
-  ASSERT_EQ(stat(path.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0600u);
-  EXPECT_EQ(FilesInDir(), std::vector<std::string>{"p.qvx"});
+  const Case cases[] = {
+      {"a new archive", false, 0640},
+      {"an existing archive", true, 0604},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = c.existing ? WriteProject() : PathOf("p.qvx");
+    if (c.existing) {
+      ASSERT_EQ(chmod(path.c_str(), 0604), 0);
+    }
+    const std::vector<uint8_t> before = c.existing ? ReadFileBytes(path) : std::vector<uint8_t>{};
+    const testing::UmaskOverride umask(027);
+    TZipWriter writer;
+    writer.NewArchivePermissions = 0666;
+    writer.SetZipName(path);
+    std::vector<std::string> seen;
+    std::vector<uint8_t> seen_bytes;
+    std::vector<std::string> held;
+    writer.OnEndZip = [&](TZipWriter&, const std::string&, int64_t, int64_t, int64_t) {
+      seen = FilesInDir();
+      if (c.existing) seen_bytes = ReadFileBytes(path);
+      held = DeletedFilesHeldOpen();
+    };
+    MemoryStream stream(std::string_view("y"));
+    ASSERT_EQ(writer.AddFromStream(&stream, "Extra"), 1);
+
+    EXPECT_EQ(seen, c.existing ? std::vector<std::string>{"p.qvx"} : std::vector<std::string>{})
+        << "the file being written has no name";
+    EXPECT_EQ(seen_bytes, before) << "the old archive stays as it was while the new one is written";
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_TRUE(held[0].starts_with(dir_.Path().string() + "/")) << held[0] << " is beside it";
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.mode);
+    EXPECT_EQ(FilesInDir(), std::vector<std::string>{"p.qvx"});
+    TZipReader reader;
+    reader.SetZipName(path);
+    EXPECT_EQ(Extract(reader, "Extra").second, "y");
+    std::filesystem::remove(path);
+  }
 }
 
 TEST_F(ZipWriterTest, UpdatingThroughALinkRewritesTheLinksTarget) {
@@ -120,17 +151,6 @@ TEST_F(ZipWriterTest, UpdatingThroughALinkRewritesTheLinksTarget) {
   EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"links", "p.qvx"}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "links"), {}), 1)
       << "no temporary file beside the link";
-}
-
-// Descriptors of this process that hold a file that has been deleted.
-std::vector<std::string> DeletedFilesHeldOpen() {
-  std::vector<std::string> held;
-  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
-    if (!error && target.ends_with(" (deleted)")) held.push_back(target);
-  }
-  return held;
 }
 
 TEST_F(ZipWriterTest, NewArchiveDropsTheFileKeptOpenFromADeletedOne) {

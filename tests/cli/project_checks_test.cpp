@@ -193,6 +193,21 @@ TEST_F(ProjectChecksTest, ValuesThatFitTheirKeysAreStored) {
   EXPECT_EQ(Run({"zip", "cat", Project(), "deflic"}).out, "Licence");
 }
 
+// Removing the licence removes the project's copy of its text too: the next
+// open would otherwise find the copy and name it again.
+TEST_F(ProjectChecksTest, RemovingTheLicenceRemovesItsText) {
+  const CurrentDirectoryOverride here(dir_.Path());
+  ASSERT_EQ(Run({"set", Project(), "ShowLicence=1", "LicencePath=licence.txt"}).status, kExitOk);
+  ASSERT_EQ(Run({"zip", "cat", Project(), "deflic"}).out, "Licence");
+
+  const Result run = Run({"set", Project(), "LicencePath="});
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  const std::vector<std::string> entries = EntryNames(Project());
+  EXPECT_EQ(std::find(entries.begin(), entries.end(), "deflic"), entries.end());
+  EXPECT_TRUE(OpenProject(Project()).PrefsList.Value(kLicencePath).ends_with("/defaultlic"))
+      << "the default licence, not the removed one";
+}
+
 TEST_F(ProjectChecksTest, ForceSetsAKeyTheProgramDoesNotKnow) {
   const Result run = Run({"set", Project(), "--force", "FutureKey=some value", "Title=T"});
   ASSERT_EQ(run.status, kExitOk) << run.err;

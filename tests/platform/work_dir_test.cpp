@@ -14,24 +14,14 @@
 #include "tests/support/environment_override.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/umask_override.h"
 
 namespace quorvex {
 namespace {
 
 using testing::TempDir;
+using testing::UmaskOverride;
 using testing::WriteFileBytes;
-
-// Sets the process's umask and puts the old one back when it goes.
-class UmaskOverride {
- public:
-  explicit UmaskOverride(mode_t mask) : old_(umask(mask)) {}
-  UmaskOverride(const UmaskOverride&) = delete;
-  UmaskOverride& operator=(const UmaskOverride&) = delete;
-  ~UmaskOverride() { umask(old_); }
-
- private:
-  mode_t old_;
-};
 
 TEST(WorkDirTest, IsAPrivateDirectoryNamedByANumberInTheTemporaryDirectory) {
   TempDir tmpdir;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -292,6 +293,60 @@ TEST_F(ProjectFilesTest, SaveAsDefaultThenNewLoadsTheDefaults) {
   EXPECT_EQ(model_.PreviewFile, PathOf("work/def.avi"));
   EXPECT_TRUE(model_.PagePasswords.Empty());
   EXPECT_FALSE(model_.ProjectModified);
+}
+
+// The entry at which a save is made to fail; the file on disk must then be the
+// old one, whole.
+void FailAt(TZipWriter& zip, const std::string& failing) {
+  zip.OnStartZip = [failing](TZipWriter&, const std::string& name, TZipHeaderInfo&, bool&) {
+    if (name == failing) throw std::runtime_error("failed at " + name);
+  };
+}
+
+TEST_F(ProjectFilesTest, ASaveThatFailsAtAnyEntryLeavesTheWholeOldFile) {
+  for (const char* failing : {"def.avi", "deflic", "PrefsList", "Icon", "PagePasswords",
+                              "PagesForPasswords", "LinksList"}) {
+    SCOPED_TRACE(failing);
+    const std::string path = SaveFullProject("p.qvx");
+    const auto before = ReadFileBytes(path);
+    model_.Fields.title = "Changed";
+    model_.PagesForPasswords.Add("/srv/site/new.htm");
+    model_.PagePasswords.Add("new secret");
+    model_.ProjectModified = true;
+    FailAt(zip_, failing);
+    EXPECT_THROW(files_.Save(path), std::runtime_error);
+    zip_.OnStartZip = nullptr;
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_TRUE(model_.ProjectModified);
+    std::vector<std::string> left;
+    for (const auto& item : std::filesystem::directory_iterator(dir_.Path())) {
+      left.push_back(item.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"bin", "p.qvx", "work"}));
+    std::filesystem::remove(path);
+    model_.Clear();
+  }
+}
+
+TEST_F(ProjectFilesTest, ASaveAsDefaultThatFailsLeavesTheWholeOldDefaults) {
+  SaveFullProject("p.qvx");
+  model_.BeginPreferences();
+  PreferenceValues controls = PreferenceValues::FromSettings(model_.PrefsList);
+  controls.CustomAVI = true;
+  files_.SaveAsDefault(controls);
+  const auto before = ReadFileBytes(files_.DefaultsFile());
+  controls.AllowPrint = !controls.AllowPrint;
+  model_.LinksWork.Add("Other|http://other.invalid");
+  for (const char* failing : {"def.avi", "Icon", "LinksList"}) {
+    SCOPED_TRACE(failing);
+    FailAt(zip_, failing);
+    EXPECT_THROW(files_.SaveAsDefault(controls), std::runtime_error);
+    EXPECT_EQ(ReadFileBytes(files_.DefaultsFile()), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "bin"), {}), 1);
+  }
+  zip_.OnStartZip = nullptr;
+  model_.DiscardPreferences();
 }
 
 // As installed: the program's shipped defaults in share/quorvex/ and the
