@@ -55,8 +55,10 @@ struct TZipWriter::Run {
 
   // Starts the output that is to become `target`; a new file gets
   // `new_file_mode` less the umask, a replaced one keeps its mode.
-  void StartOutput(const std::string& target, mode_t new_file_mode) {
+  void StartOutput(const std::string& target, mode_t new_file_mode,
+                   std::optional<mode_t> permissions) {
     output.emplace(target, new_file_mode);
+    if (permissions) output->SetPermissions(*permissions);
     out = &output->Stream();
   }
   // Puts the finished output in place, whole.

@@ -30,8 +30,8 @@ void TZipWriter::AssembleExecutable(const std::string& stub_path) {
   try {
     OpenAndLoad();
     StartFromExistingArchive(run);
-    run.StartOutput(output, ExecutablePermissions());
-    run.output->SetPermissions(ExecutablePermissions());
+    // A program may always be run, whatever file it replaces.
+    run.StartOutput(output, ExecutablePermissions(), ExecutablePermissions());
     // The stub comes first, unchanged: every offset then counts it.
     for (size_t n; (n = stub->Read(run.buffer.data(), run.buffer.size())) > 0;) {
       if (run.out->Write(run.buffer.data(), n) != n) run.ShortWrite();

@@ -195,11 +195,11 @@ int TZipWriter::Write(RunMode mode, std::span<const MemoryEntry> memory,
       // A file kept open from an archive of this name that has gone since
       // would outlive the run and hold the deleted file.
       CloseFile();
-      run.StartOutput(ZipName(), NewArchivePermissions);
+      run.StartOutput(ZipName(), NewArchivePermissions, ArchivePermissions);
     } else {
       OpenAndLoad();
       StartFromExistingArchive(run);
-      run.StartOutput(ZipName(), NewArchivePermissions);
+      run.StartOutput(ZipName(), NewArchivePermissions, ArchivePermissions);
       HandleExistingEntries(run);
     }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -79,6 +80,9 @@ class TZipWriter : public TZipReader {
   // Permission bits of an archive the writer creates (less the umask); an
   // archive it rewrites keeps its own.
   mode_t NewArchivePermissions = 0666;
+  // When set, every archive a run writes gets exactly these bits, new or
+  // rewritten, whatever it had before (files that hold secrets).
+  std::optional<mode_t> ArchivePermissions;
 
   // --- Operations -----------------------------------------------------------
 

@@ -91,6 +91,7 @@ struct Compiler::Run {
     // AES-256: the traditional cipher falls to a known-plaintext attack, and
     // every page begins with bytes anyone can guess.
     saved_cipher_ = std::exchange(zip_.Cipher, EntryCipher::kAes256);
+    saved_permissions_ = zip_.ArchivePermissions;
     // A file of the plan that is gone by the time it is added.
     saved_no_such_file_ =
         std::exchange(zip_.OnNoSuchFile, [this, &compiler](TZipWriter&, const std::string& fname) {
@@ -108,6 +109,7 @@ struct Compiler::Run {
     zip_.SetRootDir("");
     zip_.ZipAction = saved_action_;
     zip_.Cipher = saved_cipher_;
+    zip_.ArchivePermissions = saved_permissions_;
     zip_.OnNoSuchFile = std::move(saved_no_such_file_);
     zip_.PumpMessages = std::move(saved_pump_);
     zip_.OnTotalPercentDone = std::move(saved_total_percent_);
@@ -131,6 +133,7 @@ struct Compiler::Run {
   decltype(TZipReader::PumpMessages) saved_pump_;
   TZipAction saved_action_;
   EntryCipher saved_cipher_;
+  std::optional<mode_t> saved_permissions_;
   decltype(TZipWriter::OnNoSuchFile) saved_no_such_file_;
 };
 
@@ -524,6 +527,7 @@ void Compiler::RecordLastCompiled() {
   }
   stored.SetValue(kLastCompiled, model_.PrefsList.Value(kLastCompiled));
   MemoryStream updated(stored.Text());
+  zip_.ArchivePermissions = kProjectFilePermissions;
   zip_.AddFromStream(&updated, kPrefsListEntry);
 }
 

@@ -20,7 +20,6 @@
 namespace quorvex {
 namespace {
 
-constexpr mode_t kOwnerOnly = 0600;
 constexpr const char* kProjectFilter =
     "Project File           (*.qvx)|*.qvx|All Files                   (*.*)|*.*";
 constexpr const char* kUnknownDate = "Unknown";
@@ -299,7 +298,7 @@ void ProjectFiles::Save(const std::string& path) {
     SetArchiveSignatures(ProjectSignatures);
     zip_.SetZipName(path);
   }
-  zip_.NewArchivePermissions = kOwnerOnly;
+  zip_.ArchivePermissions = kProjectFilePermissions;
   scratch_.Clear();
 
   EntryChanges changes;
@@ -405,7 +404,7 @@ void ProjectFiles::SaveAsDefault(const PreferenceValues& controls) {
   const std::string directory = DirectoryOf(places_.defaults);
   if (!directory.empty()) MakeDirectories(directory);
   zip_.SetZipName(places_.defaults);
-  zip_.NewArchivePermissions = kOwnerOnly;
+  zip_.ArchivePermissions = kProjectFilePermissions;
   scratch_.Clear();
   model_.Fields = ProjectFields{};
   port_.ProjectChanged();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +25,10 @@ inline constexpr const char* kIconEntry = "Icon";
 inline constexpr const char* kPagePasswordsEntry = "PagePasswords";
 inline constexpr const char* kPagesForPasswordsEntry = "PagesForPasswords";
 inline constexpr const char* kLinksListEntry = "LinksList";
+
+// The permission bits of every project file and defaults file written: they
+// hold passwords, which are the owner's alone.
+inline constexpr mode_t kProjectFilePermissions = 0600;
 
 // The largest list or icon entry that Open reads into memory.
 inline constexpr int64_t kMaxListEntryBytes = int64_t{64} << 20;
@@ -55,9 +61,9 @@ struct ProgramPlaces {
 
 // Project files and the defaults file: Open, Save, Save As, New and Save As
 // Default on the model, through the archive writer, asking the user through
-// the port. Project files and the defaults file are created readable and
-// writable by their owner only (they hold passwords) and keep their mode when
-// rewritten. Errors of the archive engine and the file system propagate as
+// the port. Every write leaves a project file or the defaults file readable
+// and writable by its owner only (they hold passwords), whatever mode it had
+// before. Errors of the archive engine and the file system propagate as
 // exceptions after the steps before them are done. User-interface thread only.
 class ProjectFiles {
  public:

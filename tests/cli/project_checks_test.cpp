@@ -208,6 +208,27 @@ TEST_F(ProjectChecksTest, RemovingTheLicenceRemovesItsText) {
       << "the default licence, not the removed one";
 }
 
+// Every command that writes a project leaves it the owner's alone, however
+// readable it was: it holds passwords.
+TEST_F(ProjectChecksTest, EveryCommandThatWritesLeavesTheProjectTheOwnersAlone) {
+  const std::string password = WriteFile("password.txt", std::string(kNewPassword) + "\n");
+  const std::vector<std::vector<std::string>> commands = {
+      {"set", Project(), "Title=Changed"},
+      {"protect", Project(), Site() + "/club.html", "--password-file", password},
+      {"unprotect", Project(), Site() + "/club.html"},
+      {"site-password", Project(), "--password-file", password},
+      {"site-password", Project(), "--off"},
+      {"install-password", Project(), "--password-file", password},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[0]);
+    std::filesystem::permissions(Project(), std::filesystem::perms(0644));
+    const Result run = Run(command);
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_EQ(StatPath(Project())->mode, 0600u);
+  }
+}
+
 TEST_F(ProjectChecksTest, ForceSetsAKeyTheProgramDoesNotKnow) {
   const Result run = Run({"set", Project(), "--force", "FutureKey=some value", "Title=T"});
   ASSERT_EQ(run.status, kExitOk) << run.err;

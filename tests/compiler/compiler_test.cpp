@@ -369,7 +369,8 @@ TEST_F(CompileTest, LastCompiledIsWrittenIntoTheStoredProjectAndNothingElse) {
     return entries;
   };
   const auto before = stored_entries();
-  const mode_t mode_before = StatPath(project)->mode;
+  // Readable by others before (a copy, say): the owner's alone after.
+  std::filesystem::permissions(project, std::filesystem::perms(0644));
 
   model_.ProjectFileName = project;
   model_.ProjectModified = true;
@@ -393,7 +394,7 @@ TEST_F(CompileTest, LastCompiledIsWrittenIntoTheStoredProjectAndNothingElse) {
     expected.push_back("LastCompiled=" + compiled);
     EXPECT_EQ(Lines(after[i].second), expected);
   }
-  EXPECT_EQ(StatPath(project)->mode, mode_before);
+  EXPECT_EQ(StatPath(project)->mode, 0600u) << "the file holds passwords";
 }
 
 TEST_F(CompileTest, LastCompiledReachesAProjectSavedThroughALink) {

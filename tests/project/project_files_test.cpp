@@ -167,6 +167,38 @@ TEST_F(ProjectFilesTest, SaveWritesTheEntriesInOrderOwnerOnly) {
   EXPECT_FALSE(model_.ProjectModified);
 }
 
+// A project file or defaults file that others could read (made so by hand,
+// or by a copy) is the owner's alone again once it is written: it holds
+// passwords.
+TEST_F(ProjectFilesTest, EveryWriteLeavesTheFileTheOwnersAlone) {
+  const std::string project = SaveFullProject("p.qvx");
+  model_.BeginPreferences();
+  files_.SaveAsDefault(PreferenceValues::FromSettings(model_.PrefsList));
+  model_.DiscardPreferences();
+  const std::string defaults = files_.DefaultsFile();
+  const struct {
+    const char* what;
+    std::string path;
+    std::function<void()> write;
+  } cases[] = {
+      {"save", project, [&] { files_.Save(project); }},
+      {"save as default", defaults,
+       [&] {
+         model_.BeginPreferences();
+         files_.SaveAsDefault(PreferenceValues::FromSettings(model_.PrefsList));
+         model_.DiscardPreferences();
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const mode_t before : {0644u, 0640u, 0666u, 0604u}) {
+      SCOPED_TRACE(std::string(c.what) + " over " + std::to_string(before));
+      std::filesystem::permissions(c.path, static_cast<std::filesystem::perms>(before));
+      c.write();
+      EXPECT_EQ(StatPath(c.path)->mode, 0600u);
+    }
+  }
+}
+
 TEST_F(ProjectFilesTest, OpenThenSaveKeepsEverything) {
   const std::string path = SaveFullProject("p.qvx");
   const auto before = Entries(path);
@@ -568,13 +600,6 @@ TEST_F(ProjectFilesTest, SaveThroughALinkedProjectFile) {
   EXPECT_EQ(check.Fields.title, "Saved through the link");
   EXPECT_EQ(check.PagePasswords.Text(), "page secret\r\n");
   EXPECT_EQ(StatPath(target)->mode, 0600u);
-}
-
-TEST_F(ProjectFilesTest, RewritingKeepsTheFilesMode) {
-  const std::string path = SaveFullProject("p.qvx");
-  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-  files_.Save(path);
-  EXPECT_EQ(StatPath(path)->mode, 0640u);
 }
 
 TEST_F(ProjectFilesTest, PythonReadsAProjectFileResignedToTheStandardSet) {
