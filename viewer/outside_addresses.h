@@ -14,7 +14,9 @@ inline constexpr size_t kMostSearchBytes = 1000;
 
 // `address` when it is one to open outside the site: an "http:", "https:" or
 // "mailto:" address of printable ASCII without blanks, at most
-// kMostAddressBytes long; none for anything else.
+// kMostAddressBytes long; none for anything else. A "mailto:" address keeps
+// only its recipients and its "to", "cc", "bcc", "subject" and "body"
+// fields (names in any letter case), so that no page can attach a file.
 std::optional<std::string> OutsideAddress(std::string_view address);
 
 // The web search for `words`: "https://duckduckgo.com/?q=" and the words

@@ -760,6 +760,20 @@ TEST_F(RouterTest, OpenHandsOnlyWebAndMailAddressesOfPagesToTheOpener) {
       {"http", "http%3A%2F%2Fexample.org%2F", 204, "http://example.org/"},
       {"mailto", "mailto%3A%3Fsubject%3DTrips%2520%26body%3DKayaks", 204,
        "mailto:?subject=Trips%20&body=Kayaks"},
+      // A new message takes only its recipients and its text from a page.
+      {"mailto with an attachment",
+       "mailto%3Aann%40example.org%3Fattach%3D%2Fhome%2Fann%2F.ssh%2Fid_rsa", 204,
+       "mailto:ann@example.org"},
+      {"mailto with every field",
+       "mailto%3Aann%40example.org%3FCC%3Db%40example.org%26X-Mailer%3Dx%26bcc%3Dc%40example.org"
+       "%26Attachment%3D%2Fetc%2Fpasswd%26to%3Dd%40example.org%26Subject%3DS%26from%3De%26body%3DB",
+       204,
+       "mailto:ann@example.org?CC=b@example.org&bcc=c@example.org&to=d@example.org&Subject=S&body="
+       "B"},
+      {"mailto with an encoded field name", "mailto%3A%3F%2561ttach%3D%2Fetc%2Fpasswd%26body%3DB",
+       204, "mailto:?body=B"},
+      {"mailto with a fragment", "mailto%3Aann%40example.org%3Fbody%3DB%23attach%3Dx", 204,
+       "mailto:ann@example.org?body=B"},
       {"scheme in capitals", "HTTPS%3A%2F%2Fexample.org%2F", 204, "HTTPS://example.org/"},
       {"the longest address", longest, 204, longest},
       {"too long", longest + "a", 400, ""},
