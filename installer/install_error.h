@@ -11,4 +11,10 @@ class InstallError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The installation password given does not open the package.
+class WrongPasswordError : public InstallError {
+ public:
+  using InstallError::InstallError;
+};
+
 }  // namespace quorvex::setup

@@ -95,7 +95,8 @@ void Extract(PackageReader& package, const char* entry, const std::string& path,
              const std::string& password) {
   if (package.ExtractTo(entry, path, mode, password)) return;
   if (!password.empty())
-    throw InstallError(std::string("the installation password is wrong") + kNothingInstalled);
+    throw WrongPasswordError(std::string("the installation password is wrong") +
+                             kNothingInstalled);
   throw InstallError(std::string("the installation package is damaged (its entry \"") + entry +
                      "\" cannot be read)" + kNothingInstalled);
 }

@@ -6,10 +6,12 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "archive/setup_package.h"
 #include "installer/install_arguments.h"
 #include "installer/install_error.h"
 #include "installer/install_questions.h"
@@ -19,7 +21,9 @@
 #include "viewer/access_gate.h"
 #include "viewer/browser_launch.h"
 #include "viewer/http_server.h"
+#include "viewer/private_folder.h"
 #include "viewer/secret_token.h"
+#include "viewer/start_page.h"
 
 namespace {
 
@@ -71,13 +75,30 @@ int RunWizard(const InstallArguments& arguments) {
   const std::string program = ProgramPath();
   PackageReader package(program);
   quorvex::viewer::HttpServer server(0);
-  SetupWizard wizard(package, InstallEnvironment::Current(), program,
-                     quorvex::viewer::AccessGate(quorvex::viewer::NewSecretToken(), server.Port()));
-  const std::string url = wizard.Gate().StartUrl();
+  quorvex::viewer::AccessGate gate(quorvex::viewer::NewSecretToken(), server.Address(),
+                                   server.Port());
+  // The window's start page and its browser profile, which keeps nothing on
+  // disk: the user's alone, and gone with the run.
+  std::optional<quorvex::viewer::PrivateFolder> run_folder;
+  std::optional<quorvex::viewer::StartPage> start_page;
+  if (!arguments.no_browser) {
+    run_folder.emplace("quorvex-setup");
+    start_page.emplace(run_folder->Path(), gate.Origin(), gate.Token());
+    gate.OnTokenUsed([&start_page] { start_page->Remove(); });
+  }
+  SetupWizard wizard(package, InstallEnvironment::Current(), program, std::move(gate));
   if (arguments.no_browser) {
-    std::cout << url << std::endl;
-  } else if (!quorvex::viewer::OpenBrowserWindow(url, false)) {
-    std::cerr << kProgram << ": cannot start a browser; open " << url << " in one\n";
+    std::cout << wizard.Gate().StartUrl() << std::endl;
+  } else {
+    quorvex::viewer::BrowserWindow window;
+    window.url = start_page->Url();
+    window.profile_directory = run_folder->Path() + "/profile";
+    window.keep_nothing = true;
+    window.window_class = quorvex::viewer::WindowClassOf(package.Settings().Value(kTitleKey));
+    quorvex::viewer::PrepareBrowserProfile(window.profile_directory);
+    if (!quorvex::viewer::OpenBrowserWindow(window)) {
+      std::cerr << kProgram << ": cannot start a browser; open " << window.url << " in one\n";
+    }
   }
   std::atomic<Clock::rep> last_request{Clock::now().time_since_epoch().count()};
   server.Run(

@@ -1,5 +1,6 @@
 #include "installer/setup_wizard.h"
 
+#include <chrono>
 #include <utility>
 
 #include "archive/setup_package.h"
@@ -66,11 +67,12 @@ std::string FinishButton(const char* caption) {
 }  // namespace
 
 SetupWizard::SetupWizard(PackageReader& package, InstallEnvironment env, std::string package_path,
-                         viewer::AccessGate gate)
+                         viewer::AccessGate gate, viewer::AttemptLimiter::Clock clock)
     : package_(package),
       env_(std::move(env)),
       package_path_(std::move(package_path)),
-      gate_(std::move(gate)) {}
+      gate_(std::move(gate)),
+      attempts_(std::move(clock)) {}
 
 bool SetupWizard::Finished() const {
   const std::lock_guard lock(mutex_);
@@ -84,6 +86,14 @@ Reply SetupWizard::Handle(const Request& request) {
   if (admission.verdict == viewer::AccessGate::Verdict::kSetCookie) {
     Reply reply = SeeStart();
     reply.AddHeader("Set-Cookie", std::move(admission.set_cookie));
+    return reply;
+  }
+  if (admission.verdict == viewer::AccessGate::Verdict::kStarted) {
+    Reply reply = EmptyReply(200);
+    reply.AddHeader("Content-Type", "text/html; charset=utf-8");
+    reply.AddHeader("Content-Security-Policy", kPolicy);
+    reply.AddHeader("Set-Cookie", std::move(admission.set_cookie));
+    reply.SetBody(viewer::EnterPage("/"));
     return reply;
   }
   const std::string path = request.target.substr(0, request.target.find('?'));
@@ -126,8 +136,19 @@ Reply SetupWizard::InstallForm(const std::string& body) {
     error_ = "Please give the installation password: without it nothing is installed.";
     return SeeStart();
   }
+  // Guessing the password is slowed down as a site's passwords are.
+  if (request.password) {
+    const std::chrono::seconds wait = attempts_.Begin(&attempts_);
+    if (wait.count() > 0) {
+      const std::string seconds = std::to_string(wait.count());
+      error_ = "Too many wrong passwords. Please wait " + seconds +
+               (seconds == "1" ? " second" : " seconds") + ", then try again.";
+      return SeeStart();
+    }
+  }
   try {
     installed_ = Install(package_, request, env_);
+    attempts_.Succeeded(&attempts_);
     error_.clear();
     step_ = Step::kInstalled;
   } catch (const std::exception& error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "installer/install_questions.h"
 #include "installer/package_reader.h"
 #include "viewer/access_gate.h"
+#include "viewer/attempt_limiter.h"
 #include "viewer/http_exchange.h"
 
 namespace quorvex::setup {
@@ -16,12 +18,15 @@ namespace quorvex::setup {
 // viewer's access gate: one page asks what the command line would tell (the
 // licence to accept, the installation password, the folder), installs, and
 // then asks the user's details (UserDetails "1") and gives the mailto: link
-// that sends them. A form from any other origin is refused. Thread-safe.
+// that sends them. A form from any other origin is refused; wrong
+// installation passwords slow further attempts down. Thread-safe.
 class SetupWizard {
  public:
-  // REQUIRES: `package` outlives the wizard.
+  // REQUIRES: `package` outlives the wizard. `clock` times the waits after
+  // wrong installation passwords.
   SetupWizard(PackageReader& package, InstallEnvironment env, std::string package_path,
-              viewer::AccessGate gate);
+              viewer::AccessGate gate,
+              viewer::AttemptLimiter::Clock clock = std::chrono::steady_clock::now);
 
   viewer::Reply Handle(const viewer::Request& request);
   // Set once the person finished or cancelled: the server may stop.
@@ -48,6 +53,7 @@ class SetupWizard {
   bool licence_accepted_ = false;
   std::optional<Installed> installed_;
   std::string mailto_;  // the link that sends the user's details
+  viewer::AttemptLimiter attempts_;  // of the installation password
 };
 
 }  // namespace quorvex::setup

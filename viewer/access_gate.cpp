@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "viewer/percent_coding.h"
 #include "viewer/secret_token.h"
 
 namespace quorvex::viewer {
@@ -42,26 +43,51 @@ std::string_view CookieValue(std::string_view header, std::string_view name) {
 
 }  // namespace
 
-AccessGate::AccessGate(std::string token, int port, SecretMaker new_secret)
+AccessGate::AccessGate(std::string token, std::string address, int ui_port,
+                       SecretMaker new_secret)
     : token_(std::move(token)),
-      host_("127.0.0.1:" + std::to_string(port)),
-      cookie_name_("qv-" + std::to_string(port)),
+      address_(std::move(address)),
+      ui_port_(ui_port),
+      host_(address_ + ":" + std::to_string(ui_port)),
+      cookie_name_("qv-" + std::to_string(ui_port)),
       new_secret_(std::move(new_secret)) {}
 
 AccessGate::Admission AccessGate::Check(const Request& request) {
-  if (request.host != host_) return {};
-  const std::optional<std::string_view> token = QueryValue(request.target, "token");
+  if (request.host != address_ + ":" + std::to_string(request.local_port)) return {};
+  // The start page posts the token from a file: its origin is "null".
+  const bool on_ui = request.local_port == ui_port_;
+  const bool start_post = on_ui && request.method == "POST" && request.target == kStartPath;
+  std::optional<std::string> token;
+  if (start_post) {
+    token = FormField(request.body, "token");
+    if (!token) return {};
+  } else if (const auto in_query = QueryValue(request.target, "token"); in_query && on_ui) {
+    token = std::string(*in_query);
+  }
   const std::string_view cookie = CookieValue(request.cookie, cookie_name_);
   const std::lock_guard lock(session_->mutex);
   if (token) {
     if (session_->token_used || !SameSecret(*token, token_)) return {};
     session_->token_used = true;
     session_->secret = new_secret_();
-    return {Verdict::kSetCookie,
+    session_->action_key = new_secret_();
+    if (token_used_) token_used_();
+    return {start_post ? Verdict::kStarted : Verdict::kSetCookie, "",
             cookie_name_ + "=" + session_->secret + "; Path=/; HttpOnly; SameSite=Strict"};
   }
   if (session_->secret.empty() || !SameSecret(cookie, session_->secret)) return {};
-  return {Verdict::kAdmitted, ""};
+  return {Verdict::kAdmitted, session_->secret, ""};
+}
+
+bool AccessGate::HasActionKey(std::string_view form) const {
+  const std::optional<std::string> key = FormField(form, "qv-key");
+  const std::lock_guard lock(session_->mutex);
+  return key && !session_->action_key.empty() && SameSecret(*key, session_->action_key);
+}
+
+std::string AccessGate::ActionKey() const {
+  const std::lock_guard lock(session_->mutex);
+  return session_->action_key;
 }
 
 std::string AccessGate::StartUrl() const { return "http://" + host_ + "/?token=" + token_; }

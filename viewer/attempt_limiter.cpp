@@ -4,9 +4,9 @@
 
 namespace quorvex::viewer {
 
-std::chrono::seconds AttemptLimiter::Begin(Lock lock) {
+std::chrono::seconds AttemptLimiter::Begin(const Session& session, Lock lock) {
   const auto now = clock_();
-  Record& record = locks_[lock];
+  Record& record = locks_[{session, lock}];
   if (now < record.closed_until) {
     return std::chrono::ceil<std::chrono::seconds>(record.closed_until - now);
   }

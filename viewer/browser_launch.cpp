@@ -133,6 +133,7 @@ bool OpenBrowserWindow(const BrowserWindow& window, const ProgramEnded& ended) {
     if (!window.profile_directory.empty()) {
       arguments.push_back("--user-data-dir=" + window.profile_directory);
     }
+    if (window.keep_nothing) arguments.push_back("--incognito");
     if (!window.window_class.empty()) arguments.push_back("--class=" + window.window_class);
     arguments.push_back("--no-first-run");
     arguments.push_back("--no-default-browser-check");

@@ -14,6 +14,10 @@ struct BrowserWindow {
   // The browser profile of the site's own (--user-data-dir); "" for the
   // browser's default profile.
   std::string profile_directory;
+  // The browser keeps no history, session, cache or cookies on disk
+  // (--incognito): for sites with passwords, whose titles and pages must not
+  // reach the disk.
+  bool keep_nothing = false;
   // The window's application class (--class), so that the desktop groups the
   // site as an application of its own; "" for the browser's.
   std::string window_class;
@@ -28,7 +32,8 @@ using ProgramEnded = std::function<void(int wait_status)>;
 
 // Opens `window.url` in a window of its own: a Chromium-family browser in app
 // mode (--app=URL first, then --start-maximized when `maximized`, the
-// profile, the class, --no-first-run and --no-default-browser-check) when one
+// profile, --incognito when `keep_nothing`, the class, --no-first-run and
+// --no-default-browser-check) when one
 // is on the PATH, else the desktop's default browser through xdg-open. No
 // shell is involved; the started program is waited for on a thread of its
 // own, which calls `ended` (when set). Returns false when nothing could be

@@ -24,6 +24,10 @@ struct Request {
   // conditional (the viewer sends no validators, so none can match).
   std::string range;
   std::string body;
+  int local_port = 0;  // the port of ours the request came in on
+  // The Sec-Fetch-Dest header: what the browser fetches for ("document",
+  // "iframe", "image", ...); empty when absent.
+  std::string fetch_dest;
 };
 
 // A body made while it is sent, for files too large to hold whole.

@@ -150,6 +150,9 @@ class Session : public std::enable_shared_from_this<Session> {
       request.range = FieldOf(message, http::field::range);
     }
     request.body = message.body();
+    request.fetch_dest = message.count("Sec-Fetch-Dest") == 1
+                             ? std::string(message["Sec-Fetch-Dest"])
+                             : std::string();
     reply_ = handler_(request);
 
     keep_alive_ = message.keep_alive() && !reply_.close;

@@ -23,9 +23,11 @@
 #include "viewer/browser_launch.h"
 #include "viewer/expiry_store.h"
 #include "viewer/http_server.h"
+#include "viewer/private_folder.h"
 #include "viewer/router.h"
 #include "viewer/secret_token.h"
 #include "viewer/site_archive.h"
+#include "viewer/start_page.h"
 #include "viewer/window_watch.h"
 
 namespace {
@@ -91,8 +93,11 @@ std::unique_ptr<SiteArchive> OpenSite(const std::string& program) {
 }
 
 // The browser window for the site: its own profile and window class, its
-// output in the state directory's browser.log.
-BrowserWindow WindowFor(const std::string& url, const Router& router, const std::string& program,
+// output in the state directory's browser.log. A site with passwords gets a
+// profile in the run's private folder, gone with the run, in which the
+// browser keeps nothing on disk: no title or page of it is left behind.
+BrowserWindow WindowFor(const std::string& url, const Router& router, const SiteArchive& site,
+                        const std::string& program, const PrivateFolder& run_folder,
                         const std::optional<std::string>& state_directory) {
   const SiteSettings* settings = router.Settings();
   BrowserWindow window;
@@ -103,18 +108,22 @@ BrowserWindow WindowFor(const std::string& url, const Router& router, const std:
   window.window_class =
       WindowClassOf(title.empty() ? program.substr(program.rfind('/') + 1) : title);
   window.log_file = "/dev/null";
-  if (state_directory) {
-    window.log_file = *state_directory + "/browser.log";
-    window.profile_directory =
-        *state_directory + "/profiles/" +
-        ProfileNameOf(settings != nullptr ? settings->Value("ID") : "", program);
-    PrepareBrowserProfile(window.profile_directory);
+  if (state_directory) window.log_file = *state_directory + "/browser.log";
+  if (settings == nullptr || site.HasProtectedPages()) {
+    window.keep_nothing = true;
+    window.profile_directory = run_folder.Path() + "/profile";
+  } else if (state_directory) {
+    window.profile_directory = *state_directory + "/profiles/" +
+                               ProfileNameOf(settings->Value("ID"), program);
   }
+  if (!window.profile_directory.empty()) PrepareBrowserProfile(window.profile_directory);
   return window;
 }
 
 // Tells on one line, and in a small window where there is a desktop, that no
-// browser window came and where to open the site by hand.
+// browser window came and where to open the site by hand: the start page,
+// whose address holds no secret (the message window's program gets it on
+// its command line).
 void TellNoWindow(const std::string& url, const BrowserWindow& window) {
   std::cerr << kProgram << ": no browser window could be opened; open " << url << " in a browser"
             << std::endl;
@@ -135,19 +144,33 @@ int Serve(const Options& options) {
   ExpiryFacts expiry{
       state_directory, [] { return static_cast<int64_t>(std::time(nullptr)); },
       [](const std::string& problem) { std::cerr << kProgram << ": " << problem << '\n'; }};
-  Router router(*site, AccessGate(NewSecretToken(), server.Port()), windows.get(),
-                std::move(expiry));
+  AccessGate gate(NewSecretToken(), server.Address(), server.Port());
+  // The window's start page and, for a site with passwords, its profile:
+  // the user's alone, and gone with the run.
+  std::optional<PrivateFolder> run_folder;
+  std::optional<StartPage> start_page;
+  if (!options.no_browser) {
+    run_folder.emplace("quorvex-viewer");
+    start_page.emplace(run_folder->Path(), gate.Origin(), gate.Token());
+    gate.OnTokenUsed([&start_page] { start_page->Remove(); });
+  }
+  // The site's pages are served from a port of their own: another origin
+  // than the viewer's UI.
+  Listeners listeners{server.Address(), server.Port(), server.AddListener(),
+                      [&server] { return server.AddListener(); }};
+  Router router(*site, std::move(gate), std::move(listeners), windows.get(), std::move(expiry));
 
-  const std::string url = router.Gate().StartUrl();
   std::function<bool()> tick;
   if (options.no_browser) {
-    std::cout << url << std::endl;
+    std::cout << router.Gate().StartUrl() << std::endl;
   } else {
+    const std::string url = start_page->Url();
     // Set when the browser could not be started, or ended with a failure
     // before its window reported. A browser that hands its window to one
     // already running ends at once with success: its window reports later.
     auto failed = std::make_shared<std::atomic<bool>>(false);
-    const BrowserWindow window = WindowFor(url, router, program, state_directory);
+    const BrowserWindow window =
+        WindowFor(url, router, *site, program, *run_folder, state_directory);
     const bool started = OpenBrowserWindow(window, [failed](int status) {
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) *failed = true;
     });

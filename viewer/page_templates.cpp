@@ -131,15 +131,26 @@ std::string LongDate(int64_t seconds) {
          std::to_string(local.tm_year + 1900);
 }
 
-std::string NotFoundPage(std::string_view page) {
+std::string LockedPage(const PasswordPrompt& prompt) {
+  std::string main = "<main id=\"qv-locked\"><h1>";
+  main += prompt.site_title.empty() ? "Password" : HtmlEscaped(prompt.site_title);
+  main += "</h1><p>Page <span class=\"qv-page\">" + HtmlEscaped(prompt.page) +
+          "</span></p><p>This page is protected by a password. Enter it in the window's "
+          "password prompt to continue.</p></main>";
+  return OwnPage("Password", main);
+}
+
+std::string NotFoundPage(std::string_view page, std::string_view start) {
   std::string main = "<main id=\"qv-not-found\"><h1>Page not found</h1><p>";
   main += page.empty() ? std::string("This site has no such page.")
                        : "There is no page <span class=\"qv-page\">&#39;" + HtmlEscaped(page) +
                              "&#39;</span> in this site.";
-  // The toolbar page: its frame opens the start page, inside the window or
-  // at the top of it alike.
-  main +=
-      "</p><p><a id=\"qv-start\" href=\"/\" target=\"_top\">Go to the start page</a></p></main>";
+  main += "</p>";
+  if (!start.empty()) {
+    main += "<p><a id=\"qv-start\" href=\"" + HtmlEscaped(start) +
+            "\">Go to the start page</a></p>";
+  }
+  main += "</main>";
   return OwnPage("Not found", main);
 }
 
@@ -148,15 +159,26 @@ std::string MessagePage(std::string_view heading, std::string_view text) {
                               "</p></main>");
 }
 
+std::string EnterPage(std::string_view first) {
+  const std::string address = HtmlEscaped(first);
+  return ViewerDocument("Opening\u2026", kPageStyle,
+                        "<body><meta http-equiv=\"refresh\" content=\"0;url=" + address +
+                            "\"><main><p><a href=\"" + address +
+                            "\">Open</a></p></main></body>");
+}
+
 std::string_view HeartbeatScript() {
   static constexpr std::string_view kScript = R"JS('use strict';
 (function () {
   if (window.top !== window) return;
   const windowId = Array.from(crypto.getRandomValues(new Uint8Array(8)), (b) => b.toString(16).padStart(2, '0')).join('');
-  const beat = () => fetch('/qv/heartbeat?w=' + windowId, { method: 'POST', credentials: 'same-origin' }).catch(() => {});
+  const key = document.querySelector('meta[name="qv-key"]');
+  if (!key) return;
+  const form = () => new URLSearchParams({'qv-key': key.content});
+  const beat = () => fetch('/qv/heartbeat?w=' + windowId, { method: 'POST', credentials: 'same-origin', body: form() }).catch(() => {});
   beat();
   setInterval(beat, 5000);
-  window.addEventListener('pagehide', () => navigator.sendBeacon('/qv/closed?w=' + windowId));
+  window.addEventListener('pagehide', () => navigator.sendBeacon('/qv/closed?w=' + windowId, form()));
 })();
 )JS";
   return kScript;
@@ -165,6 +187,15 @@ std::string_view HeartbeatScript() {
 std::string_view PasswordScript() {
   static constexpr std::string_view kScript = R"JS('use strict';
 (function () {
+  const form = document.getElementById('qv-password-form');
+  const key = document.querySelector('meta[name="qv-key"]');
+  if (form && key) {
+    const field = document.createElement('input');
+    field.type = 'hidden';
+    field.name = 'qv-key';
+    field.value = key.content;
+    form.append(field);
+  }
   const field = document.getElementById('qv-password');
   if (field) field.focus();
 })();

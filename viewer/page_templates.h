@@ -44,21 +44,33 @@ std::string ExpiredPage(std::string_view title, std::string_view expired_on,
 std::string LongDate(int64_t seconds);
 
 // The page for a name the site does not hold: names `page` (the path asked
-// for, "" when it was none of the site's) and links to the start page.
-std::string NotFoundPage(std::string_view page);
+// for, "" when it was none of the site's) and links to `start`, the start
+// page's address ("" for no link).
+std::string NotFoundPage(std::string_view page, std::string_view start);
+
+// What the site's frame shows of a protected page until its password is
+// given in the toolbar's prompt: main#qv-locked, which the agent reports.
+std::string LockedPage(const PasswordPrompt& prompt);
 
 // A short page for an error status ("Damaged page", ...).
 std::string MessagePage(std::string_view heading, std::string_view text);
 
+// The page that answers the start page's post: it leads the window on to
+// `first` ("/"). The window goes there from a page of the viewer's own, so
+// that the session's cookie (SameSite=Strict) is sent: it would not be on the
+// post's own redirect, which a file started.
+std::string EnterPage(std::string_view first);
+
 // The script that keeps the viewer running while a page of its own (the
 // toolbar page, or a password, expired or message page at the top of a
 // window) is open: a report to /qv/heartbeat every 5 s with a window id, and
-// /qv/closed when it goes. Inside the toolbar's frame it sends nothing (the
+// /qv/closed when it goes, each with the action key of the page's
+// meta[name=qv-key]. Inside the toolbar's frame it sends nothing (the
 // toolbar page reports).
 std::string_view HeartbeatScript();
 
-// The script that focuses the password field once the page has loaded
-// (autofocus is not honoured inside a frame).
+// The script that gives the password form the page's action key and
+// focuses the password field once the page has loaded.
 std::string_view PasswordScript();
 
 }  // namespace quorvex::viewer

@@ -7,6 +7,8 @@
 #include "archive/site_keys.h"
 #include "media/avi_reader.h"
 #include "project/setting_keys.h"
+#include "viewer/agent_script.h"
+#include "viewer/agent_tag.h"
 #include "viewer/animated_png.h"
 #include "viewer/byte_range.h"
 #include "viewer/content_types.h"
@@ -31,10 +33,11 @@ constexpr const char* kNoStore = "no-store";
 // Deflated files up to this size are unpacked whole and kept; larger ones are
 // unpacked as they are sent.
 constexpr uint64_t kHeldFileLimit = 1 << 20;
-// The viewer's own pages load nothing from elsewhere.
+// The viewer's own pages load nothing from elsewhere; no other page may
+// hold them in a frame.
 constexpr const char* kViewerPolicy =
     "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self'; "
-    "frame-ancestors 'self'";
+    "frame-ancestors 'none'";
 
 Reply EmptyReply(int status) {
   Reply reply;
@@ -43,15 +46,24 @@ Reply EmptyReply(int status) {
   return reply;
 }
 
-// A page of the viewer itself; never cached.
-Reply ViewerPage(int status, std::string html) {
+// A page of the viewer itself; never cached. `policy`: its
+// Content-Security-Policy.
+Reply ViewerPage(int status, std::string html, std::string_view policy = kViewerPolicy) {
   Reply reply = EmptyReply(status);
   reply.AddHeader("Content-Type", "text/html; charset=utf-8");
-  reply.AddHeader("Content-Security-Policy", kViewerPolicy);
+  reply.AddHeader("Content-Security-Policy", std::string(policy));
   // Not "no-referrer": with it the browser sends "Origin: null" with the
   // password form, which the origin check must refuse.
   reply.AddHeader("Referrer-Policy", "same-origin");
   reply.SetBody(std::move(html));
+  return reply;
+}
+
+Reply TextReply(int status, std::string text) {
+  Reply reply = EmptyReply(status);
+  reply.AddHeader("Content-Type", "text/plain; charset=utf-8");
+  reply.AddHeader("X-Content-Type-Options", "nosniff");
+  reply.SetBody(std::move(text));
   return reply;
 }
 
@@ -62,35 +74,30 @@ Reply Redirect(std::string location) {
   return reply;
 }
 
-// `page`: the path asked for under /site/, as sent; "" for a name outside
-// the site.
-Reply NotFound(std::string_view page = "") {
-  return ViewerPage(404, NotFoundPage(PercentDecoded(page).value_or(std::string(page))));
-}
-
-Reply DamagedPage() {
-  return ViewerPage(500, MessagePage("Damaged page", "This page is damaged in the site's file."));
-}
-
-Reply DamagedSite() {
-  return ViewerPage(500, MessagePage("Damaged site", "This site is damaged in its file."));
-}
-
-// The password form again after an attempt that did not open the lock.
-Reply PasswordRefused(const PasswordPrompt& prompt, const SiteLocks::Attempt& attempt) {
-  if (attempt.outcome == SiteLocks::Outcome::kTooSoon) {
-    const std::string seconds = std::to_string(attempt.wait.count());
-    Reply reply =
-        ViewerPage(429, PasswordPage(prompt, "Too many wrong passwords. Please wait " + seconds +
-                                                 (seconds == "1" ? " second" : " seconds") +
-                                                 ", then try again."));
-    reply.AddHeader("Retry-After", seconds);
-    return reply;
+// True when a request with Sec-Fetch-Dest `destination` would show what it
+// gets as a page of its own origin (or cannot tell).
+bool IsNavigation(std::string_view destination) {
+  static constexpr std::string_view kLoaded[] = {
+      "audio", "audioworklet", "font",  "image", "manifest", "paintworklet", "report",
+      "script", "style",       "track", "video", "xslt",     "empty",
+  };
+  for (const std::string_view loaded : kLoaded) {
+    if (destination == loaded) return false;
   }
-  return ViewerPage(200, PasswordPage(prompt, "That password is not right. Please try again."));
+  return true;
 }
 
-// The password page's prompt for a protected page of the open site.
+// Why a password did not open its lock, as the prompt says it.
+std::string RefusalText(const SiteLocks::Attempt& attempt) {
+  if (attempt.outcome != SiteLocks::Outcome::kTooSoon) {
+    return "That password is not right. Please try again.";
+  }
+  const std::string seconds = std::to_string(attempt.wait.count());
+  return "Too many wrong passwords. Please wait " + seconds +
+         (seconds == "1" ? " second" : " seconds") + ", then try again.";
+}
+
+// The prompt for a protected page of the open site.
 PasswordPrompt PagePrompt(const SiteSettings* settings, const SiteEntry& page) {
   std::string name = page.stored_name;
   for (char& c : name) {
@@ -100,10 +107,10 @@ PasswordPrompt PagePrompt(const SiteSettings* settings, const SiteEntry& page) {
 }
 
 // A script of the viewer's own pages; these work while the site is locked.
-Reply Script(std::string_view script) {
+Reply Script(std::string script) {
   Reply reply = EmptyReply(200);
   reply.AddHeader("Content-Type", "text/javascript; charset=utf-8");
-  reply.body = {script};
+  reply.SetBody(std::move(script));
   return reply;
 }
 
@@ -163,16 +170,12 @@ std::string WindowId(std::string_view target) {
   return std::string(id);
 }
 
-// Why a toolbar request is refused: it is not a POST, or not from the
-// toolbar's own script (a browser's script always says where it runs).
-std::optional<Reply> NotTheToolbarsPost(const Request& request, std::string_view origin) {
-  if (request.method != "POST") {
-    Reply reply = EmptyReply(405);
-    reply.AddHeader("Allow", "POST");
-    return reply;
-  }
-  if (request.origin != origin) return EmptyReply(403);
-  return std::nullopt;
+// The refusal of an action asked for by other means than a POST.
+std::optional<Reply> NotAPost(const Request& request) {
+  if (request.method == "POST") return std::nullopt;
+  Reply reply = EmptyReply(405);
+  reply.AddHeader("Allow", "POST");
+  return reply;
 }
 
 Reply JsonReply(std::string json) {
@@ -185,10 +188,13 @@ Reply JsonReply(std::string json) {
 
 }  // namespace
 
-Router::Router(const SiteArchive& site, AccessGate gate, WindowWatch* windows, ExpiryFacts expiry,
-               AttemptLimiter::Clock clock, ProgramLauncher launch)
+Router::Router(const SiteArchive& site, AccessGate gate, Listeners listeners,
+               WindowWatch* windows, ExpiryFacts expiry, AttemptLimiter::Clock clock,
+               ProgramLauncher launch)
     : site_(site),
       gate_(std::move(gate)),
+      origins_(std::move(listeners.address), listeners.ui_port, listeners.site_port,
+               std::move(listeners.more)),
       locks_(site, std::move(clock)),
       windows_(windows),
       expiry_(std::move(expiry)),
@@ -206,12 +212,19 @@ Reply Router::Handle(const Request& request) {
 
 Reply Router::Admitted(const Request& request) {
   if (request.target.empty() || request.target.front() != '/') return EmptyReply(400);
+  const SiteOrigins::Place place = origins_.PlaceOf(request.local_port);
+  if (place.kind == SiteOrigins::Kind::kUnknown) return EmptyReply(403);
   AccessGate::Admission admission = gate_.Check(request);
   switch (admission.verdict) {
     case AccessGate::Verdict::kDenied:
       return EmptyReply(403);
     case AccessGate::Verdict::kSetCookie: {
       Reply reply = Redirect(AccessGate::TargetWithoutToken(request.target));
+      reply.AddHeader("Set-Cookie", std::move(admission.set_cookie));
+      return reply;
+    }
+    case AccessGate::Verdict::kStarted: {
+      Reply reply = ViewerPage(200, EnterPage("/"));
       reply.AddHeader("Set-Cookie", std::move(admission.set_cookie));
       return reply;
     }
@@ -223,17 +236,35 @@ Reply Router::Admitted(const Request& request) {
     reply.AddHeader("Allow", "GET, HEAD, POST");
     return reply;
   }
-  // A form sent from another site's page is refused, whatever it carries; so
-  // is one whose origin is ambiguous.
-  if (request.method == "POST" && (request.origin_fields > 1 ||
-                                   (!request.origin.empty() && request.origin != gate_.Origin()))) {
+  // A service worker would stand between the site's pages and the viewer.
+  if (request.fetch_dest == "serviceworker") return EmptyReply(403);
+  const std::string_view target = request.target;
+  const std::string_view path = target.substr(0, target.find('?'));
+  if (place.kind != SiteOrigins::Kind::kUi) {
+    // A form of the site's pages is answered with the page it was sent to;
+    // one sent from another site's page is refused.
+    if (request.method == "POST" &&
+        (request.origin_fields > 1 ||
+         (!request.origin.empty() && request.origin != origins_.Origin(request.local_port)))) {
+      return EmptyReply(403);
+    }
+    return place.kind == SiteOrigins::Kind::kSite ? SiteRequest(request, path)
+                                                   : PageRequest(request, path, *place.page);
+  }
+  // The UI's forms come from its own pages, from its origin and with the
+  // session's action key: never from a page of the site, which may send the
+  // session's cookie but can neither read the key nor speak for the UI's
+  // origin.
+  if (request.method == "POST" && (request.origin_fields != 1 ||
+                                   request.origin != gate_.Origin() ||
+                                   !gate_.HasActionKey(request.body))) {
     return EmptyReply(403);
   }
-  const std::string_view target = request.target;
-  return HandleAdmitted(request, target.substr(0, target.find('?')));
+  return UiRequest(request, path, admission.session);
 }
 
-Reply Router::HandleAdmitted(const Request& request, std::string_view path) {
+Reply Router::UiRequest(const Request& request, std::string_view path,
+                        const std::string& session) {
   const SiteSettings* settings = locks_.Settings();
   if (path == "/qv/icon") return Icon(settings);
   // The password and expired pages keep their window reporting too.
@@ -241,55 +272,86 @@ Reply Router::HandleAdmitted(const Request& request, std::string_view path) {
     if (request.method != "POST") return EmptyReply(405);
     return WindowReport(request, path == "/qv/closed");
   }
-  if (path == "/qv/heartbeat.js") return Script(HeartbeatScript());
-  if (path == "/qv/password.js") return Script(PasswordScript());
-  if (settings == nullptr) return LockedSite(request);
+  if (path == "/qv/heartbeat.js") return Script(std::string(HeartbeatScript()));
+  if (path == "/qv/password.js") return Script(std::string(PasswordScript()));
+  if (settings == nullptr) return LockedSite(request, session);
   if (Expired()) {
     const std::string expired_on =
         first_run_ ? LongDate(*first_run_ + *days_ * 86400) : std::string();
-    return ViewerPage(path == "/" ? 200 : 403, ExpiredPage(settings->Value("Title"), expired_on,
-                                                           settings->Value(kExpiryContact)));
+    return UiPage(path == "/" ? 200 : 403, ExpiredPage(settings->Value("Title"), expired_on,
+                                                       settings->Value(kExpiryContact)));
   }
-  if (path.starts_with(kSitePrefix)) return SiteFile(request, path.substr(kSitePrefix.size()));
+  if (path.starts_with(kSitePrefix)) return ToSitePort(request);
   if (path == "/qv/open") return OpenLink(request, *settings);
   if (path == "/qv/search") return SearchWeb(request, *settings);
   if (path == "/qv/favourites") return Favourites(request, *settings);
+  if (path == "/qv/unlock") return Unlock(request, session);
   if (request.method == "POST") return Redirect(request.target);
   if (path == "/") return ToolbarPage(*settings);
-  if (path == "/qv/toolbar.js") {
-    Reply reply = EmptyReply(200);
-    reply.AddHeader("Content-Type", "text/javascript; charset=utf-8");
-    reply.body = {ToolbarScript()};
-    return reply;
-  }
+  if (path == "/qv/toolbar.js") return Script(ToolbarScript());
   if (path == "/qv/animation.png") return Animation();
   return NotFound();
 }
 
-Reply Router::LockedSite(const Request& request) {
+Reply Router::SiteRequest(const Request& request, std::string_view path) {
+  const SiteSettings* settings = locks_.Settings();
+  if (settings == nullptr || Expired()) return EmptyReply(403);
+  if (path == "/qv/agent.js") return Agent(*settings);
+  if (!path.starts_with(kSitePrefix)) return NotFound();
+  return SiteFile(request, path.substr(kSitePrefix.size()));
+}
+
+Reply Router::PageRequest(const Request& request, std::string_view path, const SiteEntry& page) {
+  const SiteSettings* settings = locks_.Settings();
+  if (settings == nullptr || Expired()) return EmptyReply(403);
+  if (path == "/qv/agent.js") return Agent(*settings);
+  if (!path.starts_with(kSitePrefix)) return NotFound();
+  const std::optional<std::string> key = RequestKey(path.substr(kSitePrefix.size()));
+  const SiteEntry* entry = key ? site_.Find(*key) : nullptr;
+  if (entry == &page) return UnlockedPage(request, page);
+  // What a window would show, or another protected page, belongs to another
+  // origin: in this one it could read the page. The files the page loads
+  // are served here.
+  if (entry == nullptr || entry->is_protected || IsNavigation(request.fetch_dest)) {
+    return ToSitePort(request);
+  }
+  return SiteFile(request, path.substr(kSitePrefix.size()));
+}
+
+Reply Router::LockedSite(const Request& request, const std::string& session) {
   // The whole site is locked: nothing but the password page.
   const PasswordPrompt prompt{LockKind::kWholeSite, "", ""};
-  if (request.method != "POST") return ViewerPage(200, PasswordPage(prompt));
+  if (request.method != "POST") return UiPage(200, PasswordPage(prompt));
   const std::optional<std::string> password = FormField(request.body, "password");
-  const SiteLocks::Attempt attempt = locks_.UnlockSite(password.value_or(""));
+  const SiteLocks::Attempt attempt = locks_.UnlockSite(password.value_or(""), session);
   switch (attempt.outcome) {
     case SiteLocks::Outcome::kOpened:
       Expired();  // records the first run now that the settings are known
       return Redirect(request.target);
     case SiteLocks::Outcome::kDamaged:
-      return DamagedSite();
+      return UiPage(500, MessagePage("Damaged site", "This site is damaged in its file."));
     case SiteLocks::Outcome::kWrongPassword:
     case SiteLocks::Outcome::kTooSoon:
       break;
   }
-  return PasswordRefused(prompt, attempt);
+  Reply reply = UiPage(attempt.outcome == SiteLocks::Outcome::kTooSoon ? 429 : 200,
+                       PasswordPage(prompt, RefusalText(attempt)));
+  if (attempt.outcome == SiteLocks::Outcome::kTooSoon) {
+    reply.AddHeader("Retry-After", std::to_string(attempt.wait.count()));
+  }
+  return reply;
 }
 
 Reply Router::SiteFile(const Request& request, std::string_view path) {
   const std::optional<std::string> key = RequestKey(path);
   const SiteEntry* entry = key ? site_.Find(*key) : nullptr;
   if (entry == nullptr) return NotFound(path);
-  if (entry->is_protected) return ProtectedPage(request, *entry);
+  if (entry->is_protected) {
+    // Served on its own port once its password is given; till then a
+    // stand-in asks the toolbar for it.
+    if (locks_.KeyFor(*entry)) return ToPort(request, origins_.PortOf(*entry));
+    return FramedPage(200, LockedPage(PagePrompt(locks_.Settings(), *entry)));
+  }
   if (request.method == "POST") return Redirect(request.target);
   if (!entry->Encrypted()) return StoredFile(request, *entry, nullptr);
   // The site is open, so an encrypted file's password is the site's.
@@ -298,28 +360,117 @@ Reply Router::SiteFile(const Request& request, std::string_view path) {
   return StoredFile(request, *entry, std::move(site_key));
 }
 
-Reply Router::ProtectedPage(const Request& request, const SiteEntry& page) {
-  if (request.method == "POST") {
-    const std::optional<std::string> password = FormField(request.body, "password");
-    const SiteLocks::Attempt attempt = locks_.UnlockPage(page, password.value_or(""));
-    switch (attempt.outcome) {
-      case SiteLocks::Outcome::kOpened:
-        return Redirect(request.target);
-      case SiteLocks::Outcome::kDamaged:
-        return DamagedPage();
-      case SiteLocks::Outcome::kWrongPassword:
-      case SiteLocks::Outcome::kTooSoon:
-        break;
-    }
-    Reply reply = PasswordRefused(PagePrompt(locks_.Settings(), page), attempt);
-    reply.AddHeader("X-Frame-Options", "SAMEORIGIN");
+Reply Router::UnlockedPage(const Request& request, const SiteEntry& page) {
+  std::shared_ptr<const EntryKey> key = locks_.KeyFor(page);
+  if (!key) return ToSitePort(request);
+  if (request.method == "POST") return Redirect(request.target);
+  return StoredFile(request, page, std::move(key));
+}
+
+Reply Router::Unlock(const Request& request, const std::string& session) {
+  const std::optional<std::string> path = FormField(request.body, "path");
+  if (!path || !path->starts_with(kSitePrefix)) return EmptyReply(400);
+  const std::string_view name = std::string_view(*path).substr(kSitePrefix.size());
+  const std::optional<std::string> key = RequestKey(name.substr(0, name.find('?')));
+  const SiteEntry* page = key ? site_.Find(*key) : nullptr;
+  if (page == nullptr || !page->is_protected) return EmptyReply(404);
+  const std::optional<std::string> password = FormField(request.body, "password");
+  const SiteLocks::Attempt attempt = locks_.UnlockPage(*page, password.value_or(""), session);
+  switch (attempt.outcome) {
+    case SiteLocks::Outcome::kOpened:
+      return TextReply(200, origins_.Origin(origins_.PortOf(*page)) + *path);
+    case SiteLocks::Outcome::kDamaged:
+      return TextReply(500, "This page is damaged in the site's file.");
+    case SiteLocks::Outcome::kWrongPassword:
+      return TextReply(403, RefusalText(attempt));
+    case SiteLocks::Outcome::kTooSoon:
+      break;
+  }
+  Reply reply = TextReply(429, RefusalText(attempt));
+  reply.AddHeader("Retry-After", std::to_string(attempt.wait.count()));
+  return reply;
+}
+
+Reply Router::ToSitePort(const Request& request) const {
+  return ToPort(request, origins_.SitePort());
+}
+
+Reply Router::ToPort(const Request& request, int port) const {
+  return Redirect(origins_.Origin(port) + request.target);
+}
+
+Reply Router::UiPage(int status, std::string html) {
+  // Read by the page's scripts, which send it with every form.
+  const size_t head = html.find("<head>");
+  if (head != std::string::npos) {
+    html.insert(head + 6, "<meta name=\"qv-key\" content=\"" + gate_.ActionKey() + "\">");
+  }
+  return ViewerPage(status, std::move(html));
+}
+
+Reply Router::FramedPage(int status, std::string html) const {
+  if (const std::optional<size_t> at = AgentTagOffset(html)) html.insert(*at, kAgentTag);
+  return ViewerPage(status, std::move(html),
+                    std::string("default-src 'self'; style-src 'self' 'unsafe-inline'; "
+                                "img-src 'self'; frame-ancestors ") +
+                        origins_.UiOrigin());
+}
+
+Reply Router::NotFound(std::string_view page) const {
+  const std::string shown = PercentDecoded(page).value_or(std::string(page));
+  const SiteSettings* settings = locks_.Settings();
+  return FramedPage(404, NotFoundPage(shown, settings != nullptr ? StartUrl(*settings) : ""));
+}
+
+Reply Router::DamagedPage() const {
+  return FramedPage(500, MessagePage("Damaged page", "This page is damaged in the site's file."));
+}
+
+Reply Router::Agent(const SiteSettings& settings) {
+  Reply reply = Script(AgentScript(origins_.UiOrigin(), AllowedActions(settings)));
+  return reply;
+}
+
+bool Router::HasSecretTitle(std::string_view path) const {
+  if (site_.WebPrefs().Encrypted()) return true;
+  const std::string_view name = path.substr(kSitePrefix.size());
+  const std::optional<std::string> key = RequestKey(name.substr(0, name.find('?')));
+  const SiteEntry* entry = key ? site_.Find(*key) : nullptr;
+  return entry != nullptr && entry->is_protected;
+}
+
+Reply Router::HtmlPage(Reply reply, const SiteEntry& entry,
+                       const std::shared_ptr<const EntryKey>& key) {
+  // The first bytes tell where the agent's tag goes.
+  constexpr size_t kHeadBytes = 4096;
+  std::shared_ptr<const std::string> held;
+  std::string_view head;
+  std::string peeked;
+  if (!key && !entry.Deflated()) {
+    head = Text(entry.data);
+  } else if (!key && entry.size <= kHeldFileLimit) {
+    held = inflated_.Get(entry);
+    if (!held) return DamagedPage();
+    head = *held;
+  } else {
+    EntryReader reader(entry, key.get(), EntryForm::kUnpacked);
+    const std::span<const uint8_t> first = reader.Next();
+    peeked.assign(Text(first));
+    head = peeked;
+  }
+  const std::optional<size_t> at = AgentTagOffset(head.substr(0, kHeadBytes));
+  if (!at) {
+    if (!SetFileBody(reply, inflated_, entry, key, 0, entry.size)) return DamagedPage();
     return reply;
   }
-  if (std::shared_ptr<const EntryKey> key = locks_.KeyFor(page)) {
-    return StoredFile(request, page, std::move(key));
+  if (peeked.empty()) {
+    reply.body = {head.substr(0, *at), kAgentTag, head.substr(*at)};
+    reply.owner = std::move(held);
+    return reply;
   }
-  Reply reply = ViewerPage(200, PasswordPage(PagePrompt(locks_.Settings(), page)));
-  reply.AddHeader("X-Frame-Options", "SAMEORIGIN");
+  reply.source = std::make_shared<EntryBody>(entry, key, EntryForm::kUnpacked, *at,
+                                             entry.size - *at,
+                                             peeked.substr(0, *at) + std::string(kAgentTag));
   return reply;
 }
 
@@ -332,8 +483,17 @@ Reply Router::StoredFile(const Request& request, const SiteEntry& entry,
   if (!crc) return DamagedPage();
   // Decrypted bytes are never kept by the browser.
   Reply reply = key ? EmptyReply(200) : Reply();
-  reply.AddHeader("Content-Type", std::string(ContentTypeFor(entry.stored_name)));
+  const std::string_view type = ContentTypeFor(entry.stored_name);
+  reply.AddHeader("Content-Type", std::string(type));
   reply.AddHeader("X-Content-Type-Options", "nosniff");
+  // A page carries the agent's tag: it is sent whole, as it is made.
+  if (type.starts_with("text/html")) {
+    try {
+      return HtmlPage(std::move(reply), entry, key);
+    } catch (const DamagedEntryError&) {
+      return DamagedPage();
+    }
+  }
   reply.AddHeader("Accept-Ranges", "bytes");
   if (entry.Deflated()) reply.AddHeader("Vary", "Accept-Encoding");
   const ByteRange range = ParseByteRange(request.range, entry.size);
@@ -398,9 +558,9 @@ Reply Router::ToolbarPage(const SiteSettings& settings) {
   EncodeAnimation();
   const std::string notice =
       days_ ? ExpiryNotice(first_run_, *days_, expiry_.now()) : std::string();
-  Reply reply =
-      ViewerPage(200, viewer::ToolbarPage(settings, StartUrl(settings), animation_png_.has_value(),
-                                          SiteLinks(settings), notice));
+  Reply reply = UiPage(200, viewer::ToolbarPage(settings, origins_.SiteOrigin(), StartUrl(settings),
+                                                animation_png_.has_value(), SiteLinks(settings),
+                                                notice));
   reply.AddHeader("X-Frame-Options", "DENY");
   return reply;
 }
@@ -431,7 +591,7 @@ Reply Router::Icon(const SiteSettings* settings) {
 }
 
 Reply Router::OpenLink(const Request& request, const SiteSettings& settings) {
-  if (std::optional<Reply> refused = NotTheToolbarsPost(request, gate_.Origin())) {
+  if (std::optional<Reply> refused = NotAPost(request)) {
     return std::move(*refused);
   }
   const std::optional<std::string> number = FormField(request.body, "link");
@@ -451,7 +611,7 @@ Reply Router::OpenLink(const Request& request, const SiteSettings& settings) {
 
 Reply Router::SearchWeb(const Request& request, const SiteSettings& settings) {
   if (!settings.Flag("AllowSearch")) return NotFound();
-  if (std::optional<Reply> refused = NotTheToolbarsPost(request, gate_.Origin())) {
+  if (std::optional<Reply> refused = NotAPost(request)) {
     return std::move(*refused);
   }
   const std::optional<std::string> words = FormField(request.body, "q");
@@ -467,17 +627,18 @@ Reply Router::Favourites(const Request& request, const SiteSettings& settings) {
           : std::nullopt;
   std::lock_guard lock(favourites_mutex_);
   std::vector<Favourite> favourites = file ? ReadFavourites(*file) : std::vector<Favourite>();
-  if (request.method != "POST") return JsonReply(FavouritesJson(favourites));
-  if (std::optional<Reply> refused = NotTheToolbarsPost(request, gate_.Origin())) {
-    return std::move(*refused);
-  }
+  if (request.method != "POST") return EmptyReply(405);
   const std::optional<std::string> action = FormField(request.body, "action");
+  if (action == "list") return JsonReply(FavouritesJson(favourites));
   const std::optional<std::string> path = FormField(request.body, "path");
   if (!action || !path || !IsSitePath(*path)) return EmptyReply(400);
   if (*action == "add") {
     const std::optional<std::string> title = FormField(request.body, "title");
     if (!title) return EmptyReply(400);
-    if (AddFavourite(favourites, {*path, TidiedTitle(*title)}) == FavouriteChange::kFull) {
+    // The title of a page under a password is its content: it is not kept
+    // on disk. Such a favourite shows its path.
+    const std::string kept = HasSecretTitle(*path) ? "" : TidiedTitle(*title);
+    if (AddFavourite(favourites, {*path, kept}) == FavouriteChange::kFull) {
       return EmptyReply(409);
     }
   } else if (*action == "remove") {

@@ -16,6 +16,7 @@
 #include "viewer/inflated_cache.h"
 #include "viewer/site_archive.h"
 #include "viewer/site_locks.h"
+#include "viewer/site_origins.h"
 #include "viewer/window_watch.h"
 
 namespace quorvex::viewer {
@@ -35,28 +36,51 @@ struct ExpiryFacts {
   std::function<void(const std::string&)> warn;
 };
 
+// Where the viewer listens: its address, the ports of its own pages and of
+// the site's, and how to listen on one more (for a protected page).
+struct Listeners {
+  std::string address;
+  int ui_port = 0;
+  int site_port = 0;
+  SiteOrigins::ListenerMaker more;
+};
+
 // The viewer's rules for every request: the access gate first, then the
-// whole-site lock, expiry, the viewer's own pages under / and /qv/, and the
-// site's files under /site/ with their page locks. Every 403 closes its
-// connection. Thread-safe.
+// whole-site lock, expiry, and what the port asked serves (SiteOrigins):
+//   the UI's port: the toolbar page around the site, the viewer's own pages
+//     and scripts under /qv/, and its actions; /site/ leads to the site's
+//     port;
+//   the site's port: the site's files under /site/ (each HTML page with the
+//     agent's tag, kAgentTag), the agent at /qv/agent.js, and for a
+//     protected page a stand-in that asks the toolbar for its password, or,
+//     once it is given, the way to the page's own port;
+//   a protected page's port: that page, and the files it loads; whatever
+//     else a window would show there leads back to the site's port.
+// Every 403 closes its connection. Thread-safe.
 //
-// The toolbar's requests, each a POST from the viewer's own origin with the
-// session's cookie:
+// The UI's actions, each a POST from the UI's origin that carries the
+// session's action key (field "qv-key"; AccessGate):
 //   /qv/open link=N   opens link button N's address (key LinkN) outside the
 //                     site: the viewer hands that address to the desktop's
 //                     opener "xdg-open" through `launch`;
 //   /qv/open url=A    opens an address a page of the site links to, when
 //                     OutsideAddress takes it (http, https, mailto); else 400;
 //   /qv/search q=W    opens the web search for W (AllowSearch only);
-//   /qv/favourites    action=add with path (under /site/) and title, or
-//                     action=remove with path; answers the list as JSON, as
-//                     GET /qv/favourites does (AllowFavorites only).
+//   /qv/favourites    action=list; action=add with path (under /site/) and
+//                     title (kept only for pages without a password of their
+//                     own, on sites without one); action=remove with path;
+//                     each answers the list as JSON (AllowFavorites only);
+//   /qv/unlock        path (under /site/) and password of a protected page:
+//                     200 with the page's address on its own port as text,
+//                     else the reason as text (403 wrong, 429 with
+//                     Retry-After too soon, 500 damaged);
+//   /qv/heartbeat?w=ID, /qv/closed?w=ID   the window's reports.
 class Router {
  public:
   // `windows` may be null (no heartbeat is kept); `clock` times the waits
   // after wrong passwords; `launch` starts the opener of addresses.
-  Router(const SiteArchive& site, AccessGate gate, WindowWatch* windows, ExpiryFacts expiry,
-         AttemptLimiter::Clock clock = std::chrono::steady_clock::now,
+  Router(const SiteArchive& site, AccessGate gate, Listeners listeners, WindowWatch* windows,
+         ExpiryFacts expiry, AttemptLimiter::Clock clock = std::chrono::steady_clock::now,
          ProgramLauncher launch = RunFromPath);
 
   Reply Handle(const Request& request);
@@ -67,10 +91,29 @@ class Router {
 
  private:
   Reply Admitted(const Request& request);
-  Reply HandleAdmitted(const Request& request, std::string_view path);
-  Reply LockedSite(const Request& request);
+  // `session` names the browser session (AccessGate::Admission).
+  Reply UiRequest(const Request& request, std::string_view path, const std::string& session);
+  Reply SiteRequest(const Request& request, std::string_view path);
+  Reply PageRequest(const Request& request, std::string_view path, const SiteEntry& page);
+  Reply LockedSite(const Request& request, const std::string& session);
   Reply SiteFile(const Request& request, std::string_view path);
-  Reply ProtectedPage(const Request& request, const SiteEntry& page);
+  // Serves a protected page whose lock is open, on its own port.
+  Reply UnlockedPage(const Request& request, const SiteEntry& page);
+  Reply Unlock(const Request& request, const std::string& session);
+  Reply Agent(const SiteSettings& settings);
+  // A page of the viewer's own, with the session's action key.
+  Reply UiPage(int status, std::string html);
+  // A page of the viewer's own shown in the site's frame, with the agent.
+  Reply FramedPage(int status, std::string html) const;
+  // `page`: the path asked for under /site/, as sent; "" for a name outside
+  // the site.
+  Reply NotFound(std::string_view page = "") const;
+  Reply DamagedPage() const;
+  // An HTML file of the site with the agent's tag; `reply` has its headers.
+  Reply HtmlPage(Reply reply, const SiteEntry& entry, const std::shared_ptr<const EntryKey>& key);
+  // The same target on the site's port, or on `port`.
+  Reply ToSitePort(const Request& request) const;
+  Reply ToPort(const Request& request, int port) const;
   // Serves a site file: as stored without `key`, else decrypted with it
   // (found by the caller to be the entry's). Damaged data is never served.
   Reply StoredFile(const Request& request, const SiteEntry& entry,
@@ -80,6 +123,8 @@ class Router {
   // The site's icon, or the viewer's default one while the site has none or
   // is locked.
   Reply Icon(const SiteSettings* settings);
+  // A protected page, or any page of a locked site.
+  bool HasSecretTitle(std::string_view path) const;
   Reply OpenLink(const Request& request, const SiteSettings& settings);
   Reply SearchWeb(const Request& request, const SiteSettings& settings);
   Reply Favourites(const Request& request, const SiteSettings& settings);
@@ -92,6 +137,7 @@ class Router {
 
   const SiteArchive& site_;
   AccessGate gate_;
+  SiteOrigins origins_;
   SiteLocks locks_;  // the session's
   WindowWatch* windows_;
   ExpiryFacts expiry_;

@@ -176,6 +176,7 @@ void SiteArchive::ReadControlEntries() {
   for (auto& [key, index] : by_key_) {
     SiteEntry& entry = entries_[index];
     entry.is_protected = protected_keys.contains(key);
+    if (entry.is_protected) has_protected_pages_ = true;
     if (entry.is_protected && !entry.Encrypted()) {
       throw DamagedSiteError("the protected page " + Quoted(entry.stored_name) +
                              " is not encrypted");

@@ -57,6 +57,8 @@ class SiteArchive {
   // The files encrypted with the whole site's password (every file but the
   // protected pages); empty when the site has no such password.
   const std::vector<const SiteEntry*>& SitePasswordFiles() const { return site_password_files_; }
+  // True when a page of the site has a password of its own.
+  bool HasProtectedPages() const { return has_protected_pages_; }
   // The animation's bytes; none when "def.avi" is damaged.
   const std::optional<std::string>& Animation() const { return animation_; }
 
@@ -75,6 +77,7 @@ class SiteArchive {
   std::optional<std::string> plain_web_prefs_;
   std::optional<std::string> animation_;
   std::vector<const SiteEntry*> site_password_files_;
+  bool has_protected_pages_ = false;
   // Per entry: 0 not yet checked, 1 intact, -1 damaged.
   std::unique_ptr<std::atomic<int>[]> intact_;
 };

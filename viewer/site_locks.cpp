@@ -14,12 +14,12 @@ void SiteLocks::Publish(std::string_view web_prefs) {
   settings_.store(owned_settings_.get(), std::memory_order_release);
 }
 
-SiteLocks::Attempt SiteLocks::Try(const SiteEntry& entry,
+SiteLocks::Attempt SiteLocks::Try(const SiteEntry& entry, const AttemptLimiter::Session& session,
                                   const std::function<PasswordCheck()>& check,
                                   const std::function<Outcome()>& opened) {
   {
     const std::lock_guard lock(mutex_);
-    const std::chrono::seconds wait = attempts_.Begin(&entry);
+    const std::chrono::seconds wait = attempts_.Begin(session, &entry);
     if (wait > std::chrono::seconds::zero()) return {Outcome::kTooSoon, wait};
   }
   // Checked outside the lock: a flood of guesses must not hold up serving.
@@ -32,11 +32,12 @@ SiteLocks::Attempt SiteLocks::Try(const SiteEntry& entry,
       break;
   }
   const std::lock_guard lock(mutex_);
-  attempts_.Succeeded(&entry);
+  attempts_.Succeeded(session, &entry);
   return {opened()};
 }
 
-SiteLocks::Attempt SiteLocks::UnlockSite(std::string_view password) {
+SiteLocks::Attempt SiteLocks::UnlockSite(std::string_view password,
+                                         const AttemptLimiter::Session& session) {
   if (Settings() != nullptr) return {Outcome::kOpened};
   const auto key = std::make_shared<const EntryKey>(site_.WebPrefs(), password);
   const auto check = [&] {
@@ -55,7 +56,7 @@ SiteLocks::Attempt SiteLocks::UnlockSite(std::string_view password) {
     }
     return PasswordCheck::kDamaged;
   };
-  return Try(site_.WebPrefs(), check, [&] {
+  return Try(site_.WebPrefs(), session, check, [&] {
     if (Settings() != nullptr) return Outcome::kOpened;
     const std::optional<std::string> web_prefs = UnlockedBytes(site_.WebPrefs(), *key);
     if (!web_prefs || !SettingsProblem(SiteSettings(*web_prefs)).empty()) {
@@ -68,11 +69,12 @@ SiteLocks::Attempt SiteLocks::UnlockSite(std::string_view password) {
   });
 }
 
-SiteLocks::Attempt SiteLocks::UnlockPage(const SiteEntry& page, std::string_view password) {
+SiteLocks::Attempt SiteLocks::UnlockPage(const SiteEntry& page, std::string_view password,
+                                         const AttemptLimiter::Session& session) {
   if (KeyFor(page)) return {Outcome::kOpened};
   const auto key = std::make_shared<const EntryKey>(page, password);
   return Try(
-      page, [&] { return CheckKey(page, *key); },
+      page, session, [&] { return CheckKey(page, *key); },
       [&] {
         keys_.emplace(&page, key);
         return Outcome::kOpened;

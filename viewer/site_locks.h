@@ -25,7 +25,7 @@ namespace quorvex::viewer {
 // decrypted as they are served: a page's key from its unlocking, each file's
 // key under the site's password derived on its first request and kept, never
 // once per request. Nothing decrypted is kept. Failed attempts slow down
-// further ones (AttemptLimiter). Thread-safe.
+// the same session's further ones (AttemptLimiter). Thread-safe.
 class SiteLocks {
  public:
   enum class Outcome {
@@ -47,12 +47,13 @@ class SiteLocks {
   // The settings; nullptr while the whole site is locked.
   const SiteSettings* Settings() const { return settings_.load(std::memory_order_acquire); }
 
-  // Tries `password` on "WebPrefs". Settings it cannot serve by (see
-  // SettingsProblem) count as kDamaged.
-  Attempt UnlockSite(std::string_view password);
+  // Tries `password`, typed in browser `session`, on "WebPrefs". Settings it
+  // cannot serve by (see SettingsProblem) count as kDamaged.
+  Attempt UnlockSite(std::string_view password, const AttemptLimiter::Session& session);
 
-  // Tries `password` on a protected page.
-  Attempt UnlockPage(const SiteEntry& page, std::string_view password);
+  // Tries `password`, typed in browser `session`, on a protected page.
+  Attempt UnlockPage(const SiteEntry& page, std::string_view password,
+                     const AttemptLimiter::Session& session);
 
   // The key of an encrypted entry whose lock is open: a protected page's own
   // password, else the site's. Null while that lock is closed.
@@ -61,8 +62,8 @@ class SiteLocks {
  private:
   // Checks a password with `check` within the attempt limits of `lock`; on
   // kOpens, `opened` is called under the lock.
-  Attempt Try(const SiteEntry& lock, const std::function<PasswordCheck()>& check,
-              const std::function<Outcome()>& opened);
+  Attempt Try(const SiteEntry& lock, const AttemptLimiter::Session& session,
+              const std::function<PasswordCheck()>& check, const std::function<Outcome()>& opened);
   void Publish(std::string_view web_prefs);
 
   const SiteArchive& site_;

@@ -168,51 +168,93 @@ constexpr std::string_view kToolbarStyle =
     "#qv-items>.qv-button:not(.qv-link){padding:0 8px}input[type=search]{width:130px}}"
     "@media (prefers-reduced-motion:reduce){#qv-animation{visibility:hidden}"
     "#qv-status{transition:none}}"
+    "#qv-password-dialog{top:96px;left:50%;transform:translateX(-50%);width:min(26em,90%);"
+    "padding:14px 18px}"
+    "#qv-password-dialog h2{margin:0 0 8px;font-size:15px}"
+    "#qv-password-dialog p{margin:6px 0;overflow-wrap:anywhere}"
+    "#qv-password-dialog .qv-page{font-weight:600}"
+    "#qv-unlock-error{color:#b3261e}"
+    "@media (prefers-color-scheme:dark){#qv-unlock-error{color:#ff8a80}}"
+    "#qv-page-password{height:30px;box-sizing:border-box;width:14em;padding:0 8px;font:inherit;"
+    "color:inherit;background:var(--field);border:1px solid var(--field-line);border-radius:6px}"
+    "#qv-page-unlock{border-color:var(--field-line)}"
     "@media print{#qv-toolbar,.qv-overlay,#qv-status{display:none}}";
+
+// The prompt for a protected page's password, over the site's frame: typed
+// into the viewer's own page, which no page of the site can script or read.
+std::string PasswordDialog() {
+  return "<div id=\"qv-password-dialog\" class=\"qv-overlay\" role=\"dialog\" "
+         "aria-modal=\"true\" aria-labelledby=\"qv-password-heading\" hidden>"
+         "<form id=\"qv-unlock-form\" autocomplete=\"off\">"
+         "<h2 id=\"qv-password-heading\">Password</h2>"
+         "<p>Page <span id=\"qv-locked-page\" class=\"qv-page\"></span></p>"
+         "<p>This page is protected by a password. Enter it to continue.</p>"
+         "<p id=\"qv-unlock-error\" role=\"alert\" hidden></p>"
+         "<label for=\"qv-page-password\">Password</label> "
+         "<input id=\"qv-page-password\" type=\"password\" autocomplete=\"off\" "
+         "autocapitalize=\"off\" spellcheck=\"false\"> "
+         "<button id=\"qv-page-unlock\" class=\"qv-button\" type=\"submit\">Unlock</button>"
+         "</form></div>\n";
+}
+
+// The toolbar's actions that a flag allows, in the order of their buttons.
+struct Action {
+  const char* key;
+  const char* flag;
+  const char* id;
+  const char* label;
+  std::string_view icon;
+  const char* keys;
+};
+constexpr Action kActions[] = {
+    {"home", "AllowHome", "qv-home", "Home", kHomeIcon, "Alt+Home"},
+    {"find", "AllowFind", "qv-find", "Find", kFindIcon, "Ctrl+F"},
+    {"print", "AllowPrint", "qv-print", "Print", kPrintIcon, "Ctrl+P"},
+    {"source", "AllowSource", "qv-source", "Source", kSourceIcon, "Ctrl+U"},
+    {"mail", "AllowMail", "qv-mail", "Mail a link", kMailIcon, ""},
+    {"bookmark", "AllowFavorites", "qv-bookmark", "Bookmark", kBookmarkIcon, "Ctrl+D"},
+};
 
 }  // namespace
 
-std::string ToolbarPage(const SiteSettings& settings, std::string_view start_url,
-                        bool has_animation, const std::vector<SiteLink>& links,
-                        std::string_view notice) {
-  const std::string title = settings.Value("Title");
-  std::string allowed;  // the actions the script may offer, space-separated
-  std::string buttons = Button("qv-back", "Back", kBackIcon, "Alt+Left") +
-                        Button("qv-forward", "Forward", kForwardIcon, "Alt+Right");
-  struct Action {
-    const char* key;
-    const char* flag;
-    const char* id;
-    const char* label;
-    std::string_view icon;
-    const char* keys;
-  };
-  static constexpr Action kActions[] = {
-      {"home", "AllowHome", "qv-home", "Home", kHomeIcon, "Alt+Home"},
-      {"find", "AllowFind", "qv-find", "Find", kFindIcon, "Ctrl+F"},
-      {"print", "AllowPrint", "qv-print", "Print", kPrintIcon, "Ctrl+P"},
-      {"source", "AllowSource", "qv-source", "Source", kSourceIcon, "Ctrl+U"},
-      {"mail", "AllowMail", "qv-mail", "Mail a link", kMailIcon, ""},
-      {"bookmark", "AllowFavorites", "qv-bookmark", "Bookmark", kBookmarkIcon, "Ctrl+D"},
+std::string AllowedActions(const SiteSettings& settings) {
+  std::string allowed;
+  const auto add = [&allowed](std::string_view key) {
+    if (!allowed.empty()) allowed += ' ';
+    allowed += key;
   };
   for (const Action& action : kActions) {
-    if (!settings.Flag(action.flag)) continue;
-    allowed += std::string(allowed.empty() ? "" : " ") + action.key;
-    buttons += Button(action.id, action.label, action.icon, action.keys);
+    if (settings.Flag(action.flag)) add(action.key);
+  }
+  if (settings.Flag("AllowSearch")) add("search");
+  if (settings.Flag("AllowMenu")) add("menu");
+  return allowed;
+}
+
+std::string ToolbarPage(const SiteSettings& settings, std::string_view site_origin,
+                        std::string_view start_url, bool has_animation,
+                        const std::vector<SiteLink>& links, std::string_view notice) {
+  const std::string title = settings.Value("Title");
+  const std::string allowed = AllowedActions(settings);
+  std::string buttons = Button("qv-back", "Back", kBackIcon, "Alt+Left") +
+                        Button("qv-forward", "Forward", kForwardIcon, "Alt+Right");
+  for (const Action& action : kActions) {
+    if (settings.Flag(action.flag)) {
+      buttons += Button(action.id, action.label, action.icon, action.keys);
+    }
   }
   for (const SiteLink& link : links) buttons += LinkButton(link);
   if (settings.Flag("AllowSearch")) {
-    allowed += std::string(allowed.empty() ? "" : " ") + "search";
     buttons +=
         "<span id=\"qv-search-group\" class=\"qv-item\" role=\"search\">"
         "<input id=\"qv-search-text\" type=\"search\" placeholder=\"Search the web\" "
         "aria-label=\"Words to search the web for\">" +
         Button("qv-search", "Search the web", kSearchIcon, "Enter") + "</span>";
   }
-  if (settings.Flag("AllowMenu")) allowed += " menu";
 
-  std::string body = "<body data-allow=\"" + HtmlEscaped(allowed) + "\" data-start=\"" +
-                     HtmlEscaped(start_url) + "\" data-title=\"" + HtmlEscaped(title) +
+  std::string body = "<body data-allow=\"" + HtmlEscaped(allowed) + "\" data-site=\"" +
+                     HtmlEscaped(site_origin) + "\" data-start=\"" + HtmlEscaped(start_url) +
+                     "\" data-title=\"" + HtmlEscaped(title) +
                      "\" data-notice=\"" + HtmlEscaped(notice) + "\">\n";
   body +=
       "<div id=\"qv-toolbar\" role=\"toolbar\" aria-label=\"Site toolbar\"><div id=\"qv-items\">" +
@@ -257,9 +299,13 @@ std::string ToolbarPage(const SiteSettings& settings, std::string_view start_url
         IconButton("qv-source-close", "Close (Esc)", kCloseIcon) +
         "</div><pre id=\"qv-source-text\" tabindex=\"0\"></pre></div>\n";
   }
+  body += PasswordDialog();
+  // The site runs in an origin of its own, and may neither lead the window
+  // away nor open others.
   body += "<iframe id=\"qv-site\" name=\"qv-site\" title=\"" + HtmlEscaped(title) + "\" src=\"" +
-          HtmlEscaped(start_url) +
-          "\"></iframe>\n<script src=\"/qv/toolbar.js\"></script>\n"
+          HtmlEscaped(std::string(site_origin) + std::string(start_url)) +
+          "\" sandbox=\"allow-scripts allow-same-origin allow-forms allow-modals "
+          "allow-downloads\"></iframe>\n<script src=\"/qv/toolbar.js\"></script>\n"
           // The heartbeat that keeps the viewer running while this window is open.
           "<script src=\"/qv/heartbeat.js\"></script>\n</body>";
   return ViewerDocument(title.empty() ? "Site" : title, kToolbarStyle, body);

@@ -1,24 +1,41 @@
 #include "viewer/toolbar_script.h"
 
-namespace quorvex::viewer {
+#include "viewer/key_rules.h"
 
-std::string_view ToolbarScript() {
-  static constexpr std::string_view kScript = R"JS('use strict';
-(function () {
+namespace quorvex::viewer {
+namespace {
+
+constexpr std::string_view kScript = R"JS(
   const body = document.body;
   const allowed = new Set((body.dataset.allow || '').split(' ').filter(Boolean));
+  const siteOrigin = body.dataset.site;
   const start = body.dataset.start;
   const siteTitle = body.dataset.title || document.title;
+  const actionKey = document.querySelector('meta[name="qv-key"]').content;
   const byId = (id) => document.getElementById(id);
   const frame = byId('qv-site');
   const toolbar = byId('qv-toolbar');
   const items = byId('qv-items');
   const status = byId('qv-status');
   const on = (id, handler) => { const element = byId(id); if (element) element.addEventListener('click', handler); };
-  const frameWindow = () => frame.contentWindow;
-  const frameDocument = () => { try { return frame.contentDocument; } catch (error) { return null; } };
+  // Every action carries the session's key, which no page of the site can read.
   const post = (path, fields) => fetch(path, {
-    method: 'POST', credentials: 'same-origin', body: new URLSearchParams(fields),
+    method: 'POST', credentials: 'same-origin',
+    body: new URLSearchParams(Object.assign({'qv-key': actionKey}, fields)),
+  });
+  const showPage = (path) => { frame.src = siteOrigin + path; };
+
+  // The site's page runs in another origin: what the toolbar knows of it,
+  // its agent tells (see the agent's script), and the toolbar asks it by
+  // messages.
+  let page = {title: '', path: ''};
+  let pageOrigin = siteOrigin;
+  const tellPage = (message) => frame.contentWindow.postMessage(message, pageOrigin);
+  const answers = {};
+  const ask = (message, answer) => new Promise((resolve) => {
+    answers[answer] = resolve;
+    tellPage(message);
+    setTimeout(() => { if (answers[answer] === resolve) { delete answers[answer]; resolve(null); } }, 10000);
   });
 
   // The status: a short message over the page that fades by itself.
@@ -30,14 +47,8 @@ std::string_view ToolbarScript() {
     if (text) statusTimer = setTimeout(() => status.classList.remove('qv-shown'), seconds * 1000);
   };
 
-  // The page shown: its address and title.
-  const currentAddress = () => {
-    try { return frameWindow().location.href; } catch (error) { return frame.src; }
-  };
-  const pageTitle = () => {
-    const doc = frameDocument();
-    return (doc && doc.title.trim()) || '';
-  };
+  // The page shown: its title.
+  const pageTitle = () => page.title;
   const showTitle = () => {
     const title = pageTitle();
     const own = title && title !== siteTitle ? title : '';
@@ -46,7 +57,7 @@ std::string_view ToolbarScript() {
   };
 
   // Overlays: one open at a time; Esc or a click elsewhere closes it.
-  const overlays = ['qv-more-menu', 'qv-favourites', 'qv-source-panel'].map(byId).filter(Boolean);
+  const overlays = ['qv-more-menu', 'qv-favourites', 'qv-source-panel', 'qv-password-dialog'].map(byId).filter(Boolean);
   const closeOverlays = (except) => {
     for (const overlay of overlays) if (overlay !== except) overlay.hidden = true;
     byId('qv-more').setAttribute('aria-expanded', String(!byId('qv-more-menu').hidden));
@@ -108,10 +119,11 @@ std::string_view ToolbarScript() {
   layOut();
   document.fonts.ready.then(layOut);
 
-  const back = () => frameWindow().history.back();
-  const forward = () => frameWindow().history.forward();
-  const home = () => { frame.src = start; };
-  const print = () => { frameWindow().focus(); frameWindow().print(); };
+  // The window's history holds the frame's pages.
+  const back = () => history.back();
+  const forward = () => history.forward();
+  const home = () => showPage(start);
+  const print = () => { frame.focus(); tellPage({qv: 'print'}); };
   on('qv-back', back);
   on('qv-forward', forward);
   on('qv-home', home);
@@ -122,67 +134,18 @@ std::string_view ToolbarScript() {
   const findBar = byId('qv-find-bar');
   const findText = byId('qv-find-text');
   const findCount = byId('qv-find-count');
-  let matches = [];
-  let current = -1;
-  const markStyle = '::highlight(qv-find){background:#fde68a;color:#000}' +
-      '::highlight(qv-find-now){background:#f59e0b;color:#000}';
-  const clearMarks = () => {
-    const view = frameWindow();
-    try { if (view.CSS && view.CSS.highlights) view.CSS.highlights.clear(); } catch (error) {}
-  };
-  const textMatches = (doc, words) => {
-    const found = [];
-    if (!doc || !doc.body || !words) return found;
-    const wanted = words.toLocaleLowerCase();
-    const walker = doc.createTreeWalker(doc.body, NodeFilter.SHOW_TEXT, {
-      acceptNode: (node) => node.parentElement && node.parentElement.closest('script, style, noscript, template')
-          ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT,
-    });
-    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-      const text = node.data.toLocaleLowerCase();
-      for (let at = text.indexOf(wanted); at >= 0; at = text.indexOf(wanted, at + wanted.length)) {
-        const range = doc.createRange();
-        range.setStart(node, at);
-        range.setEnd(node, at + wanted.length);
-        if (range.getClientRects().length > 0) found.push(range);
-      }
+  const find = async (step) => {
+    if (!findText.value) {
+      tellPage({qv: 'find-clear'});
+      findCount.textContent = '';
+      return;
     }
-    return found;
+    const found = await ask({qv: 'find', text: findText.value, step}, 'found');
+    if (!found) return;
+    findCount.textContent = found.count ? (found.current + 1) + ' of ' + found.count : 'No matches';
   };
-  const showMatch = () => {
-    clearMarks();
-    if (!findText.value) { findCount.textContent = ''; return; }
-    if (matches.length === 0) { findCount.textContent = 'No matches'; return; }
-    findCount.textContent = (current + 1) + ' of ' + matches.length;
-    const view = frameWindow();
-    const range = matches[current];
-    if (view.CSS && view.CSS.highlights && view.Highlight) {
-      const doc = frameDocument();
-      if (!doc.getElementById('qv-find-style')) {
-        const style = doc.createElement('style');
-        style.id = 'qv-find-style';
-        style.textContent = markStyle;
-        (doc.head || doc.documentElement).appendChild(style);
-      }
-      view.CSS.highlights.set('qv-find', new view.Highlight(...matches));
-      view.CSS.highlights.set('qv-find-now', new view.Highlight(range));
-    } else {
-      const selection = view.getSelection();
-      selection.removeAllRanges();
-      selection.addRange(range);
-    }
-    range.startContainer.parentElement.scrollIntoView({block: 'center', inline: 'nearest'});
-  };
-  const countMatches = () => {
-    matches = textMatches(frameDocument(), findText.value);
-    current = matches.length ? 0 : -1;
-    showMatch();
-  };
-  const step = (by) => {
-    if (matches.length === 0) { countMatches(); return; }
-    current = (current + by + matches.length) % matches.length;
-    showMatch();
-  };
+  const countMatches = () => find(0);
+  const step = (by) => find(by);
   const openFind = () => {
     if (!findBar) return;
     findBar.hidden = false;
@@ -193,7 +156,7 @@ std::string_view ToolbarScript() {
   const closeFind = () => {
     if (!findBar || findBar.hidden) return false;
     findBar.hidden = true;
-    clearMarks();
+    tellPage({qv: 'find-clear'});
     frame.focus();
     return true;
   };
@@ -212,18 +175,14 @@ std::string_view ToolbarScript() {
   const sourcePanel = byId('qv-source-panel');
   const showSource = async () => {
     if (!sourcePanel) return;
-    const address = currentAddress();
     byId('qv-source-title').textContent = 'Source of ' + (pageTitle() || siteTitle);
     const text = byId('qv-source-text');
     text.textContent = 'Loading\u2026';
     openOverlay(sourcePanel);
     byId('qv-source-close').focus();
-    try {
-      const response = await fetch(address, { credentials: 'same-origin' });
-      text.textContent = await response.text();
-    } catch (error) {
-      text.textContent = 'The source of this page cannot be shown.';
-    }
+    const answer = await ask({qv: 'source'}, 'source');
+    text.textContent = answer && typeof answer.text === 'string' ? answer.text
+        : 'The source of this page cannot be shown.';
   };
   on('qv-source', showSource);
   on('qv-source-close', () => closeOverlays());
@@ -248,7 +207,7 @@ std::string_view ToolbarScript() {
   // opened by the viewer, outside this window, from the link's number alone.
   for (const button of document.querySelectorAll('button.qv-link')) {
     button.addEventListener('click', () => {
-      if (button.dataset.href) { frame.src = button.dataset.href; return; }
+      if (button.dataset.href) { showPage(button.dataset.href); return; }
       openOutside({link: button.dataset.link}, button.title.toLowerCase().startsWith('mailto:'));
     });
   }
@@ -269,12 +228,7 @@ std::string_view ToolbarScript() {
 
   // Favourites of this site, kept by the viewer.
   const favourites = byId('qv-favourites');
-  const sitePath = () => {
-    try {
-      const location = frameWindow().location;
-      return location.pathname + location.search;
-    } catch (error) { return ''; }
-  };
+  const sitePath = () => page.path;
   const showFavourites = (list) => {
     const ul = byId('qv-favourite-list');
     ul.replaceChildren();
@@ -287,7 +241,7 @@ std::string_view ToolbarScript() {
       const label = document.createElement('span');
       label.textContent = title || path;
       open.append(label);
-      open.addEventListener('click', () => { frame.src = path; closeOverlays(); });
+      open.addEventListener('click', () => { showPage(path); closeOverlays(); });
       const remove = document.createElement('button');
       remove.type = 'button';
       remove.className = 'qv-button qv-icon-button qv-favourite-remove';
@@ -315,7 +269,7 @@ std::string_view ToolbarScript() {
     if (!favourites) return;
     if (!favourites.hidden) { closeOverlays(); return; }
     try {
-      const response = await fetch('/qv/favourites', { credentials: 'same-origin' });
+      const response = await post('/qv/favourites', {action: 'list'});
       showFavourites(response.ok ? await response.json() : []);
     } catch (error) {
       showFavourites([]);
@@ -325,102 +279,129 @@ std::string_view ToolbarScript() {
   on('qv-bookmark', (event) => openFavourites(event.currentTarget));
   on('qv-favourite-add', () => changeFavourites({action: 'add', path: sitePath(), title: pageTitle() || siteTitle}));
 
-  // Keys: the toolbar's shortcuts for the actions the site allows, and blocks
-  // for those it does not.
-  const blockedKey = (event) => {
-    const key = event.key.toLowerCase();
-    const control = event.ctrlKey || event.metaKey;
-    if (!allowed.has('find') && (key === 'f3' || (control && key === 'f') || (control && key === 'g'))) return true;
-    if (!allowed.has('print') && control && key === 'p') return true;
-    if (!allowed.has('source') && control && key === 'u') return true;
-    if (!allowed.has('bookmark') && control && key === 'd') return true;
-    if (!allowed.has('home') && event.altKey && key === 'home') return true;
-    return false;
+  // The prompt for a protected page's password: the agent of the page that
+  // stands in for it asks for it; the viewer checks it and answers the
+  // page's address on its own origin.
+  const dialog = byId('qv-password-dialog');
+  const passwordField = byId('qv-page-password');
+  const unlockError = byId('qv-unlock-error');
+  let lockedPath = '';
+  const askPassword = (path) => {
+    lockedPath = path;
+    let name = path.replace(/^\/site\//, '').replace(/[?#].*$/, '');
+    try { name = decodeURIComponent(name); } catch (error) {}
+    byId('qv-locked-page').textContent = name;
+    unlockError.hidden = true;
+    passwordField.value = '';
+    openOverlay(dialog);
+    passwordField.focus();
   };
-  const shortcut = (event) => {
-    const key = event.key.toLowerCase();
-    const control = (event.ctrlKey || event.metaKey) && !event.altKey;
-    const alt = event.altKey && !event.ctrlKey && !event.metaKey;
-    if (alt && key === 'arrowleft') return back;
-    if (alt && key === 'arrowright') return forward;
-    if (alt && key === 'home' && allowed.has('home')) return home;
-    if (allowed.has('find') && ((control && key === 'f') || (!control && !alt && key === 'f3') || (control && key === 'g'))) {
-      return () => { if (findBar.hidden || !findText.value) openFind(); else step(event.shiftKey ? -1 : 1); };
-    }
-    if (allowed.has('print') && control && key === 'p') return print;
-    if (allowed.has('source') && control && key === 'u') return showSource;
-    if (allowed.has('bookmark') && control && key === 'd') return () => openFavourites(byId('qv-bookmark'));
-    if (key === 'escape' && !event.altKey && !control) {
-      return () => {
-        if (overlays.some((overlay) => !overlay.hidden)) closeOverlays(); else closeFind();
-      };
-    }
-    return null;
-  };
-  const guard = (doc) => {
-    doc.addEventListener('keydown', (event) => {
-      const action = shortcut(event);
-      if (action || blockedKey(event)) { event.preventDefault(); event.stopPropagation(); }
-      if (action) action();
-    }, true);
-    if (!allowed.has('menu')) doc.addEventListener('contextmenu', (event) => event.preventDefault(), true);
-    if (!allowed.has('print') && doc.head) {
-      const style = doc.createElement('style');
-      style.textContent = '@media print{html{display:none!important}}';
-      doc.head.appendChild(style);
-    }
-  };
-
-  // Links of the site's pages to other sites open outside this window; the
-  // frame stays on the site.
-  const outsideLink = (event) => {
-    if (event.defaultPrevented || (event.type === 'auxclick' && event.button !== 1)) return;
-    const link = event.target.closest && event.target.closest('a[href], area[href]');
-    if (!link) return;
-    let address;
-    try { address = new URL(link.href); } catch (error) { return; }
-    const mail = address.protocol === 'mailto:';
-    const web = address.protocol === 'http:' || address.protocol === 'https:';
-    if (web && address.origin === location.origin) {
-      // A page of the site asked for another window: it opens in the frame.
-      // The viewer's own pages (the way back to the start of a missing page)
-      // go where they lead.
-      const target = (link.target || '').toLowerCase();
-      if (target && target !== '_self' && address.pathname.startsWith('/site/')) {
-        event.preventDefault();
-        frame.src = address.href;
-      }
-      return;
-    }
-    if (!mail && !web) return;
+  byId('qv-unlock-form').addEventListener('submit', async (event) => {
     event.preventDefault();
-    openOutside({url: address.href}, mail);
-  };
+    const password = passwordField.value;
+    passwordField.value = '';
+    let text = 'The page cannot be opened.';
+    try {
+      const response = await post('/qv/unlock', {path: lockedPath, password});
+      const answer = await response.text();
+      if (response.ok) {
+        closeOverlays();
+        frame.src = answer;
+        frame.focus();
+        return;
+      }
+      if (answer) text = answer;
+    } catch (error) {}
+    unlockError.textContent = text;
+    unlockError.hidden = false;
+    passwordField.focus();
+  });
 
-  // Each page of the site, once loaded: its keys, its links and its title.
-  const attached = new WeakSet();
-  const pageLoaded = () => {
-    const doc = frameDocument();
-    if (doc && !attached.has(doc)) {
-      attached.add(doc);
-      guard(doc);
-      doc.addEventListener('click', outsideLink);
-      doc.addEventListener('auxclick', outsideLink);
-      doc.addEventListener('mousedown', () => closeOverlays());
-    }
-    showTitle();
-    if (findBar && !findBar.hidden && findText.value) countMatches();
+  // Keys: the toolbar's shortcuts for the actions the site allows, and blocks
+  // for those it does not; the agent sends those typed in the page.
+  const actions = {
+    back, forward, home, print,
+    find: (shift) => { if (findBar.hidden || !findText.value) openFind(); else step(shift ? -1 : 1); },
+    source: showSource,
+    bookmark: () => openFavourites(byId('qv-bookmark')),
+    escape: () => { if (overlays.some((overlay) => !overlay.hidden)) closeOverlays(); else closeFind(); },
   };
-  guard(document);
-  frame.addEventListener('load', pageLoaded);
-  // The first page may have loaded before this script ran.
-  const first = frameDocument();
-  if (first && first.readyState === 'complete' && first.URL !== 'about:blank') pageLoaded();
+  document.addEventListener('keydown', (event) => {
+    const action = qvKeyAction(allowed, event);
+    if (!action) return;
+    // Esc in a field of the toolbar is the field's own, unless an overlay is open.
+    event.preventDefault();
+    event.stopPropagation();
+    if (Object.hasOwn(actions, action)) actions[action](event.shiftKey);
+  }, true);
+  if (!allowed.has('menu')) document.addEventListener('contextmenu', (event) => event.preventDefault(), true);
+
+  // What the page's agent says. Only the frame's window is heard, and only
+  // from an origin of the viewer's (its address, another port).
+  const fromPage = (event) => {
+    if (event.source !== frame.contentWindow) return false;
+    try {
+      const origin = new URL(event.origin);
+      return origin.protocol === 'http:' && origin.hostname === location.hostname &&
+          origin.port !== location.port;
+    } catch (error) {
+      return false;
+    }
+  };
+  window.addEventListener('message', (event) => {
+    if (!fromPage(event)) return;
+    const message = event.data;
+    if (!message || typeof message !== 'object') return;
+    pageOrigin = event.origin;
+    switch (message.qv) {
+      case 'page':
+        page = {title: String(message.title || ''), path: String(message.path || '')};
+        showTitle();
+        if (message.locked) {
+          askPassword(page.path);
+        } else {
+          if (dialog && !dialog.hidden) closeOverlays();
+          if (findBar && !findBar.hidden && findText.value) countMatches();
+        }
+        break;
+      case 'key':
+        if (Object.hasOwn(actions, message.action)) actions[message.action](Boolean(message.shift));
+        break;
+      case 'outside': {
+        // Only a click of the user's opens an address outside the window.
+        const url = String(message.url || '');
+        if (navigator.userActivation && navigator.userActivation.isActive) {
+          openOutside({url}, url.toLowerCase().startsWith('mailto:'));
+        }
+        break;
+      }
+      case 'pointer':
+        if (dialog && !dialog.hidden) break;
+        closeOverlays();
+        break;
+      case 'found':
+      case 'source':
+        if (answers[message.qv]) {
+          const answer = answers[message.qv];
+          delete answers[message.qv];
+          answer(message);
+        }
+        break;
+    }
+  });
+  frame.addEventListener('load', () => { if (findBar && !findBar.hidden) findCount.textContent = ''; });
   showTitle();
   if (body.dataset.notice) say(body.dataset.notice, 10);
-})();
 )JS";
-  return kScript;
+
+}  // namespace
+
+std::string ToolbarScript() {
+  std::string script = "'use strict';\n(function () {\n";
+  script += KeyRulesScript();
+  script += kScript;
+  script += "})();\n";
+  return script;
 }
 
 }  // namespace quorvex::viewer

@@ -27,8 +27,11 @@
 namespace quorvex::viewer {
 namespace {
 
-constexpr int kPort = 8080;
+constexpr int kPort = 8080;      // the UI's
+constexpr int kSitePort = 8081;  // the site's pages'
+constexpr int kFirstPagePort = 9000;  // the first protected page's
 constexpr const char* kHost = "127.0.0.1:8080";
+constexpr const char* kSiteOrigin = "http://127.0.0.1:8081";
 const std::string kToken(64, 'a');
 const std::string kSessionSecret(64, 'c');  // made at the token's first use
 const std::string kCookie = "qv-8080=" + kSessionSecret;
@@ -58,7 +61,9 @@ class RouterTest : public testing::ViewerSiteTest {
     ExpiryFacts expiry{(dir_ / "state").string(), [this] { return now_; },
                        [this](const std::string& problem) { warnings_ += problem; }};
     router_ = std::make_unique<Router>(
-        *site_, AccessGate(kToken, kPort, [] { return kSessionSecret; }), nullptr, expiry,
+        *site_, AccessGate(kToken, "127.0.0.1", kPort, [] { return kSessionSecret; }),
+        Listeners{"127.0.0.1", kPort, kSitePort, [this] { return next_page_port_++; }}, nullptr,
+        expiry,
         [this] { return clock_; },
         [this](const std::string& opener, const std::vector<std::string>& arguments) {
           std::vector<std::string> run = {opener};
@@ -68,21 +73,33 @@ class RouterTest : public testing::ViewerSiteTest {
         });
   }
 
+  // A request as the window sends it: files of the site to the site's port,
+  // the rest to the UI's.
   static Request Get(const std::string& target) {
+    const bool site = target.starts_with("/site/") || target.starts_with("/qv/agent.js");
+    return On(site ? kSitePort : kPort, target);
+  }
+  static Request On(int port, const std::string& target) {
     Request request;
     request.method = "GET";
     request.target = target;
-    request.host = kHost;
+    request.local_port = port;
+    request.host = "127.0.0.1:" + std::to_string(port);
     request.cookie = kCookie;
     request.accept_encoding = "gzip, deflate, br";
     return request;
   }
+  // A form from the page of the port it goes to; the UI's with the action
+  // key.
   static Request Post(const std::string& target, const std::string& body) {
     Request request = Get(target);
     request.method = "POST";
-    request.origin = "http://127.0.0.1:8080";
+    request.origin = "http://" + request.host;
     request.origin_fields = 1;
     request.body = body;
+    if (request.local_port == kPort) {
+      request.body = "qv-key=" + kSessionSecret + (body.empty() ? "" : "&" + body);
+    }
     return request;
   }
   Reply Handle(const Request& request) { return router_->Handle(request); }
@@ -102,6 +119,7 @@ class RouterTest : public testing::ViewerSiteTest {
   // Every program the router started, with its arguments.
   std::vector<std::vector<std::string>> launched_;
   bool launch_works_ = true;
+  int next_page_port_ = kFirstPagePort;
   std::string program_;
   std::unique_ptr<SiteArchive> site_;
   std::unique_ptr<Router> router_;
@@ -166,6 +184,47 @@ TEST_F(RouterTest, TokenWorksOnceAndOnlyOpensTheSession) {
   const Reply second = Handle(start);
   EXPECT_EQ(second.status, 403);
   EXPECT_EQ(second.Header("Set-Cookie"), "");
+  EXPECT_EQ(Handle(Get("/")).status, 200);
+}
+
+TEST_F(RouterTest, StartPagesPostOpensTheSessionOnceAndLeadsTheWindowOn) {
+  OpenWithoutSession(Site());
+  // The start page is a file: its form comes with "Origin: null".
+  const auto start_post = [](const std::string& body) {
+    Request request = Post("/qv/start", body);
+    request.cookie.clear();
+    request.origin = "null";
+    return request;
+  };
+  struct Case {
+    const char* what;
+    Request request;
+  };
+  const Case refused[] = {
+      {"no token", start_post("")},
+      {"a wrong token", start_post("token=" + std::string(64, '0'))},
+      {"the token to another host", [&] {
+         Request request = start_post("token=" + kToken);
+         request.host = "localhost:8080";
+         return request;
+       }()},
+  };
+  for (const Case& c : refused) {
+    const Reply reply = Handle(c.request);
+    EXPECT_EQ(reply.status, 403) << c.what;
+    EXPECT_EQ(reply.Header("Set-Cookie"), "") << c.what;
+  }
+  const Reply opened = Handle(start_post("token=" + kToken));
+  EXPECT_EQ(opened.status, 200);
+  EXPECT_EQ(opened.Header("Set-Cookie"), kCookie + "; Path=/; HttpOnly; SameSite=Strict");
+  // The viewer's own page leads on, so that the cookie is sent with the way.
+  EXPECT_NE(opened.BodyText().find("<meta http-equiv=\"refresh\" content=\"0;url=/\">"),
+            std::string::npos)
+      << opened.BodyText();
+  EXPECT_EQ(Handle(start_post("token=" + kToken)).status, 403);
+  Request in_address = Get("/?token=" + kToken);
+  in_address.cookie.clear();
+  EXPECT_EQ(Handle(in_address).status, 403);
   EXPECT_EQ(Handle(Get("/")).status, 200);
 }
 
@@ -1090,8 +1149,9 @@ TEST_F(RouterTest, WindowsReportWhileLockedOrExpired) {
     const std::string program = Build(site);
     SiteArchive archive(program);
     WindowWatch windows;
-    Router router(archive, AccessGate(kToken, kPort, [] { return kSessionSecret; }), &windows,
-                  ExpiryFacts{(dir_ / "state").string(), [] { return kNow; }, nullptr});
+    Router router(archive, AccessGate(kToken, "127.0.0.1", kPort, [] { return kSessionSecret; }),
+                  Listeners{"127.0.0.1", kPort, kSitePort, [] { return kFirstPagePort; }},
+                  &windows, ExpiryFacts{(dir_ / "state").string(), [] { return kNow; }, nullptr});
     Request start = Get("/?token=" + kToken);
     start.cookie.clear();
     ASSERT_EQ(router.Handle(start).status, 303);

@@ -12,6 +12,8 @@
 namespace quorvex::viewer {
 namespace {
 
+const AttemptLimiter::Session kSession = "window";
+
 class SiteLocksTest : public testing::ViewerSiteTest {
  protected:
   void Open(EntryCipher cipher) {
@@ -19,8 +21,9 @@ class SiteLocksTest : public testing::ViewerSiteTest {
     site.site_password = kSitePassword;
     site.cipher = cipher;
     site_.emplace(Build(site));
-    locks_.emplace(*site_, std::chrono::steady_clock::now);
+    locks_.emplace(*site_, [this] { return now_; });
   }
+  std::chrono::steady_clock::time_point now_{std::chrono::hours(1)};
   const SiteEntry& Entry(const char* name) const { return *site_->Find(NameKey(name)); }
 
   std::optional<SiteArchive> site_;
@@ -35,8 +38,8 @@ TEST_F(SiteLocksTest, KeysAreMadeOncePerEntryWhileItsLockIsOpen) {
     EXPECT_EQ(index.Aes(), cipher == EntryCipher::kAes256);
     EXPECT_EQ(locks_->KeyFor(index), nullptr);
 
-    EXPECT_EQ(locks_->UnlockSite("open sesame").outcome, SiteLocks::Outcome::kWrongPassword);
-    EXPECT_EQ(locks_->UnlockSite(kSitePassword).outcome, SiteLocks::Outcome::kOpened);
+    EXPECT_EQ(locks_->UnlockSite("open sesame", kSession).outcome, SiteLocks::Outcome::kWrongPassword);
+    EXPECT_EQ(locks_->UnlockSite(kSitePassword, kSession).outcome, SiteLocks::Outcome::kOpened);
     const std::shared_ptr<const EntryKey> key = locks_->KeyFor(index);
     ASSERT_NE(key, nullptr);
     EXPECT_TRUE(key->FitsHeader(index));
@@ -48,13 +51,41 @@ TEST_F(SiteLocksTest, KeysAreMadeOncePerEntryWhileItsLockIsOpen) {
 
     // The site's password opens no protected page.
     EXPECT_EQ(locks_->KeyFor(page), nullptr);
-    EXPECT_EQ(locks_->UnlockPage(page, kSitePassword).outcome, SiteLocks::Outcome::kWrongPassword);
-    EXPECT_EQ(locks_->UnlockPage(page, "open sesame").outcome, SiteLocks::Outcome::kOpened);
+    EXPECT_EQ(locks_->UnlockPage(page, kSitePassword, kSession).outcome, SiteLocks::Outcome::kWrongPassword);
+    EXPECT_EQ(locks_->UnlockPage(page, "open sesame", kSession).outcome, SiteLocks::Outcome::kOpened);
     const std::shared_ptr<const EntryKey> page_key = locks_->KeyFor(page);
     ASSERT_NE(page_key, nullptr);
     EXPECT_EQ(locks_->KeyFor(page), page_key);
     EXPECT_EQ(UnlockedBytes(page, *page_key), kSecret);
   }
+}
+
+TEST_F(SiteLocksTest, WrongGuessesDelayOnlyTheSessionThatMadeThem) {
+  Open(EntryCipher::kAes256);
+  const SiteEntry& page = Entry("sub/Secret.html");
+  const AttemptLimiter::Session guesser = "another window";
+  // The guesser runs into waits of its own...
+  std::chrono::seconds guessers_wait{0};
+  for (int guess = 0; guess < 12; ++guess) {
+    const SiteLocks::Attempt attempt =
+        locks_->UnlockPage(page, "guess " + std::to_string(guess), guesser);
+    if (attempt.outcome == SiteLocks::Outcome::kTooSoon) guessers_wait = attempt.wait;
+    now_ += std::chrono::milliseconds(100);
+  }
+  EXPECT_GT(guessers_wait.count(), 0);
+  // ...which do not hold up the window's wrong and right password.
+  EXPECT_EQ(locks_->UnlockPage(page, "a slip", kSession).outcome,
+            SiteLocks::Outcome::kWrongPassword);
+  EXPECT_EQ(locks_->UnlockPage(page, "open sesame", kSession).outcome, SiteLocks::Outcome::kOpened);
+  // The guesser's right password waits for its own wait; then it counts.
+  Open(EntryCipher::kAes256);
+  const SiteEntry& again = Entry("sub/Secret.html");
+  for (int guess = 0; guess < 6; ++guess) locks_->UnlockPage(again, "guess", guesser);
+  const SiteLocks::Attempt early = locks_->UnlockPage(again, "open sesame", guesser);
+  ASSERT_EQ(early.outcome, SiteLocks::Outcome::kTooSoon);
+  now_ += early.wait;
+  EXPECT_EQ(locks_->UnlockPage(again, "open sesame", guesser).outcome,
+            SiteLocks::Outcome::kOpened);
 }
 
 }  // namespace
