@@ -30,6 +30,9 @@ constexpr const char* kStyle =
     ".error{color:#a00;font-weight:bold}.buttons{margin-top:1.2em}"
     "button{padding:.4em 1.4em;margin-right:.6em}code{word-break:break-all}";
 
+// The wizard has one browser session: its window's.
+const viewer::AttemptLimiter::Session kWindow = "window";
+
 Reply EmptyReply(int status) {
   Reply reply;
   reply.status = status;
@@ -138,7 +141,7 @@ Reply SetupWizard::InstallForm(const std::string& body) {
   }
   // Guessing the password is slowed down as a site's passwords are.
   if (request.password) {
-    const std::chrono::seconds wait = attempts_.Begin(&attempts_);
+    const std::chrono::seconds wait = attempts_.Begin(kWindow, &attempts_);
     if (wait.count() > 0) {
       const std::string seconds = std::to_string(wait.count());
       error_ = "Too many wrong passwords. Please wait " + seconds +
@@ -148,7 +151,7 @@ Reply SetupWizard::InstallForm(const std::string& body) {
   }
   try {
     installed_ = Install(package_, request, env_);
-    attempts_.Succeeded(&attempts_);
+    attempts_.Succeeded(kWindow, &attempts_);
     error_.clear();
     step_ = Step::kInstalled;
   } catch (const std::exception& error) {

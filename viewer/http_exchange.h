@@ -53,6 +53,10 @@ struct Reply {
   std::shared_ptr<BodySource> source;
   // The server closes the connection once this reply is written.
   bool close = false;
+  // Set by the handler when the request belongs to a client it knows (a
+  // session it admitted): under load the server keeps such connections and
+  // lets go of others first.
+  bool trusted = false;
 
   void AddHeader(std::string name, std::string value) {
     headers.emplace_back(std::move(name), std::move(value));

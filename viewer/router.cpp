@@ -368,10 +368,11 @@ Reply Router::UnlockedPage(const Request& request, const SiteEntry& page) {
 }
 
 Reply Router::Unlock(const Request& request, const std::string& session) {
+  if (std::optional<Reply> refused = NotAPost(request)) return std::move(*refused);
   const std::optional<std::string> path = FormField(request.body, "path");
   if (!path || !path->starts_with(kSitePrefix)) return EmptyReply(400);
   const std::string_view name = std::string_view(*path).substr(kSitePrefix.size());
-  const std::optional<std::string> key = RequestKey(name.substr(0, name.find('?')));
+  const std::optional<std::string> key = RequestKey(name.substr(0, name.find_first_of("?#")));
   const SiteEntry* page = key ? site_.Find(*key) : nullptr;
   if (page == nullptr || !page->is_protected) return EmptyReply(404);
   const std::optional<std::string> password = FormField(request.body, "password");
@@ -405,7 +406,10 @@ Reply Router::UiPage(int status, std::string html) {
   if (head != std::string::npos) {
     html.insert(head + 6, "<meta name=\"qv-key\" content=\"" + gate_.ActionKey() + "\">");
   }
-  return ViewerPage(status, std::move(html));
+  // The toolbar's frame shows the site's origin and those of protected
+  // pages: other ports of the viewer's address.
+  return ViewerPage(status, std::move(html),
+                    std::string(kViewerPolicy) + "; frame-src " + origins_.AnyPort());
 }
 
 Reply Router::FramedPage(int status, std::string html) const {
@@ -434,7 +438,7 @@ Reply Router::Agent(const SiteSettings& settings) {
 bool Router::HasSecretTitle(std::string_view path) const {
   if (site_.WebPrefs().Encrypted()) return true;
   const std::string_view name = path.substr(kSitePrefix.size());
-  const std::optional<std::string> key = RequestKey(name.substr(0, name.find('?')));
+  const std::optional<std::string> key = RequestKey(name.substr(0, name.find_first_of("?#")));
   const SiteEntry* entry = key ? site_.Find(*key) : nullptr;
   return entry != nullptr && entry->is_protected;
 }

@@ -39,6 +39,9 @@ class SiteOrigins {
   std::string UiOrigin() const { return Origin(ui_port_); }
   std::string SiteOrigin() const { return Origin(site_port_); }
   int SitePort() const { return site_port_; }
+  // Every port of the viewer's address, as a source of a
+  // Content-Security-Policy: "http://ADDRESS:*".
+  std::string AnyPort() const { return "http://" + address_ + ":*"; }
 
  private:
   const std::string address_;
