@@ -33,11 +33,11 @@ constexpr const char* kNoStore = "no-store";
 // Deflated files up to this size are unpacked whole and kept; larger ones are
 // unpacked as they are sent.
 constexpr uint64_t kHeldFileLimit = 1 << 20;
-// The viewer's own pages load nothing from elsewhere; no other page may
-// hold them in a frame.
-constexpr const char* kViewerPolicy =
-    "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self'; "
-    "frame-ancestors 'none'";
+// The viewer's own pages load nothing from elsewhere.
+constexpr std::string_view kViewerSources =
+    "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self'";
+// No other page may hold them in a frame.
+const std::string kViewerPolicy = std::string(kViewerSources) + "; frame-ancestors 'none'";
 
 Reply EmptyReply(int status) {
   Reply reply;
@@ -409,15 +409,14 @@ Reply Router::UiPage(int status, std::string html) {
   // The toolbar's frame shows the site's origin and those of protected
   // pages: other ports of the viewer's address.
   return ViewerPage(status, std::move(html),
-                    std::string(kViewerPolicy) + "; frame-src " + origins_.AnyPort());
+                    std::string(kViewerSources) + "; frame-src " + origins_.AnyPort() +
+                        "; frame-ancestors 'none'");
 }
 
 Reply Router::FramedPage(int status, std::string html) const {
   if (const std::optional<size_t> at = AgentTagOffset(html)) html.insert(*at, kAgentTag);
   return ViewerPage(status, std::move(html),
-                    std::string("default-src 'self'; style-src 'self' 'unsafe-inline'; "
-                                "img-src 'self'; frame-ancestors ") +
-                        origins_.UiOrigin());
+                    std::string(kViewerSources) + "; frame-ancestors " + origins_.UiOrigin());
 }
 
 Reply Router::NotFound(std::string_view page) const {

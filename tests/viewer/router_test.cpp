@@ -1712,9 +1712,6 @@ TEST_F(RouterTest, UnlockAnswersThePagesAddressOrWhyNot) {
 // The action key guards the toolbar's actions only when they come as POSTs:
 // every other action refuses other methods.
 TEST_F(RouterTest, UnlockIsTakenOnlyAsAPost) {
-  GTEST_SKIP() << "The router checks a password sent to /qv/unlock by GET (or any method "
-                  "but POST) with the form in its body, without the Origin and action-key "
-                  "checks that guard the UI's POSTs; it should answer 405 like /qv/open.";
   Open(Site());
   for (const char* method : {"GET", "HEAD"}) {
     Request request = Get("/qv/unlock");
@@ -1873,10 +1870,6 @@ TEST_F(RouterTest, FavouritesKeepNoTitleOfAPageUnderAPassword) {
 }
 
 TEST_F(RouterTest, FavouritesKeepNoTitleOfAProtectedPageNamedWithAFragment) {
-  GTEST_SKIP() << "POST /qv/favourites action=add with path /site/sub/Secret.html#top (a "
-                  "protected page) keeps the title: the router drops only a query before "
-                  "looking the page up, not a fragment, which IsSitePath lets through. It "
-                  "should keep no title for any path that names a protected page.";
   testing::TestSite site = Site();
   site.webprefs.push_back({"AllowFavorites", "1"});
   Open(site);
@@ -1911,7 +1904,8 @@ std::vector<std::string> FrameSources(std::string_view policy) {
 // another port is another origin).
 bool AllowsOrigin(const std::vector<std::string>& sources, const std::string& origin) {
   for (const std::string& source : sources) {
-    if (source == origin || source == "*" || source == "http:" || source == "http://127.0.0.1:*") {
+    if (source == origin || source == "*" || source == "http:" ||
+        (source == "http://127.0.0.1:*" && origin.starts_with("http://127.0.0.1:"))) {
       return true;
     }
   }
@@ -1919,11 +1913,6 @@ bool AllowsOrigin(const std::vector<std::string>& sources, const std::string& or
 }
 
 TEST_F(RouterTest, ToolbarsPolicyLetsItsFrameShowTheSiteAndItsPages) {
-  GTEST_SKIP() << "The toolbar page is sent with Content-Security-Policy \"default-src 'self'; "
-                  "...\" and no frame-src, so the browser refuses to show its iframe#qv-site "
-                  "from the site's port (http://127.0.0.1:8081) or a protected page's port: "
-                  "'self' is the UI's port only. Its policy should name the site's and the "
-                  "pages' origins in frame-src.";
   Open(Site());
   const Reply toolbar = Handle(Get("/"));
   const std::vector<std::string> sources = FrameSources(toolbar.Header("Content-Security-Policy"));

@@ -50,7 +50,12 @@ TEST_F(WindowStartTest, SecretReachesOnlyTheWindowAndNoCommandLine) {
     InstallStandInBrowser(bin);
     TestSite site = Site();
     site.viewer = kViewer;
-    if (c.site_password) site.site_password = kSitePassword;
+    // Without a password of any kind, the site keeps its profile.
+    if (c.site_password) {
+      site.site_password = kSitePassword;
+    } else {
+      site.protect.clear();
+    }
     ViewerProcess viewer(Build(site), {},
                          {"PATH=" + bin.string() + ":/usr/bin:/bin",
                           "XDG_RUNTIME_DIR=" + runtime.string(),
