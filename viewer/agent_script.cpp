@@ -127,7 +127,7 @@ constexpr std::string_view kAgent = R"JS(
     }
     range.startContainer.parentElement.scrollIntoView({block: 'center', inline: 'nearest'});
   };
-  const find = (text, step) => {
+  const find = (id, text, step) => {
     if (text !== words || step === 0 || matches.length === 0) {
       words = text;
       matches = textMatches(text);
@@ -136,7 +136,7 @@ constexpr std::string_view kAgent = R"JS(
       current = (current + step + matches.length) % matches.length;
     }
     showMatch();
-    tell({qv: 'found', count: matches.length, current});
+    tell({qv: 'found', id, count: matches.length, current});
   };
 
   window.addEventListener('message', (event) => {
@@ -145,7 +145,7 @@ constexpr std::string_view kAgent = R"JS(
     if (!message || typeof message !== 'object') return;
     switch (message.qv) {
       case 'find':
-        find(String(message.text || ''), Number(message.step) || 0);
+        find(message.id, String(message.text || ''), Number(message.step) || 0);
         break;
       case 'find-clear':
         words = '';
@@ -159,8 +159,8 @@ constexpr std::string_view kAgent = R"JS(
       case 'source':
         fetch(location.href, {credentials: 'same-origin'})
             .then((response) => response.text())
-            .then((text) => tell({qv: 'source', text: text.replace(agentTag, '')}),
-                () => tell({qv: 'source', text: null}));
+            .then((text) => tell({qv: 'source', id: message.id, text: text.replace(agentTag, '')}),
+                () => tell({qv: 'source', id: message.id, text: null}));
         break;
     }
   });

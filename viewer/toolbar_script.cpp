@@ -28,14 +28,21 @@ constexpr std::string_view kScript = R"JS(
   // The site's page runs in another origin: what the toolbar knows of it,
   // its agent tells (see the agent's script), and the toolbar asks it by
   // messages.
-  let page = {title: '', path: ''};
+  let page = {title: '', path: '', locked: false};
   let pageOrigin = siteOrigin;
   const tellPage = (message) => frame.contentWindow.postMessage(message, pageOrigin);
-  const answers = {};
-  const ask = (message, answer) => new Promise((resolve) => {
-    answers[answer] = resolve;
-    tellPage(message);
-    setTimeout(() => { if (answers[answer] === resolve) { delete answers[answer]; resolve(null); } }, 10000);
+  // Questions to the agent, each with a number its answer carries; an
+  // answer to an older question of the same kind is not waited for.
+  const answers = new Map();
+  let asked = 0;
+  const ask = (message) => new Promise((resolve) => {
+    const id = ++asked;
+    for (const [older, waiting] of answers) {
+      if (waiting.kind === message.qv) { answers.delete(older); waiting.resolve(null); }
+    }
+    answers.set(id, {kind: message.qv, resolve});
+    tellPage(Object.assign({id}, message));
+    setTimeout(() => { if (answers.delete(id)) resolve(null); }, 10000);
   });
 
   // The status: a short message over the page that fades by itself.
@@ -140,7 +147,7 @@ constexpr std::string_view kScript = R"JS(
       findCount.textContent = '';
       return;
     }
-    const found = await ask({qv: 'find', text: findText.value, step}, 'found');
+    const found = await ask({qv: 'find', text: findText.value, step});
     if (!found) return;
     findCount.textContent = found.count ? (found.current + 1) + ' of ' + found.count : 'No matches';
   };
@@ -180,7 +187,7 @@ constexpr std::string_view kScript = R"JS(
     text.textContent = 'Loading\u2026';
     openOverlay(sourcePanel);
     byId('qv-source-close').focus();
-    const answer = await ask({qv: 'source'}, 'source');
+    const answer = await ask({qv: 'source'});
     text.textContent = answer && typeof answer.text === 'string' ? answer.text
         : 'The source of this page cannot be shown.';
   };
@@ -306,7 +313,8 @@ constexpr std::string_view kScript = R"JS(
       const answer = await response.text();
       if (response.ok) {
         closeOverlays();
-        frame.src = answer;
+        // In the stand-in's place: going back must not lead to it again.
+        frame.contentWindow.location.replace(answer);
         frame.focus();
         return;
       }
@@ -355,7 +363,8 @@ constexpr std::string_view kScript = R"JS(
     pageOrigin = event.origin;
     switch (message.qv) {
       case 'page':
-        page = {title: String(message.title || ''), path: String(message.path || '')};
+        page = {title: String(message.title || ''), path: String(message.path || ''),
+          locked: Boolean(message.locked)};
         showTitle();
         if (message.locked) {
           askPassword(page.path);
@@ -376,17 +385,18 @@ constexpr std::string_view kScript = R"JS(
         break;
       }
       case 'pointer':
-        if (dialog && !dialog.hidden) break;
-        closeOverlays();
+        // A click on a protected page's stand-in asks for its password again.
+        if (page.locked) askPassword(page.path); else closeOverlays();
         break;
       case 'found':
-      case 'source':
-        if (answers[message.qv]) {
-          const answer = answers[message.qv];
-          delete answers[message.qv];
-          answer(message);
+      case 'source': {
+        const waiting = answers.get(message.id);
+        if (waiting) {
+          answers.delete(message.id);
+          waiting.resolve(message);
         }
         break;
+      }
     }
   });
   frame.addEventListener('load', () => { if (findBar && !findBar.hidden) findCount.textContent = ''; });
