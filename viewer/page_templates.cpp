@@ -86,19 +86,10 @@ std::string HtmlEscaped(std::string_view text) {
   return escaped;
 }
 
-std::string PasswordPage(const PasswordPrompt& prompt, std::string_view error) {
-  const bool whole_site = prompt.kind == LockKind::kWholeSite;
-  std::string main = "<main id=\"qv-password-page\"><h1>";
-  main += prompt.site_title.empty() ? "Password" : HtmlEscaped(prompt.site_title);
-  main += "</h1>";
-  if (!whole_site && !prompt.page.empty()) {
-    main += "<p>Page <span id=\"qv-page-name\" class=\"qv-page\">" + HtmlEscaped(prompt.page) +
-            "</span></p>";
-  }
-  main += "<p>";
-  main += whole_site ? "This site is protected by a password."
-                     : "This page is protected by a password.";
-  main += " Enter it to continue.</p>";
+std::string PasswordPage(std::string_view error) {
+  std::string main =
+      "<main id=\"qv-password-page\"><h1>Password</h1>"
+      "<p>This site is protected by a password. Enter it to continue.</p>";
   if (!error.empty()) main += "<p id=\"qv-error\" role=\"alert\">" + HtmlEscaped(error) + "</p>";
   main +=
       "<form id=\"qv-password-form\" method=\"post\" accept-charset=\"UTF-8\" "
@@ -131,10 +122,10 @@ std::string LongDate(int64_t seconds) {
          std::to_string(local.tm_year + 1900);
 }
 
-std::string LockedPage(const PasswordPrompt& prompt) {
+std::string LockedPage(std::string_view site_title, std::string_view page) {
   std::string main = "<main id=\"qv-locked\"><h1>";
-  main += prompt.site_title.empty() ? "Password" : HtmlEscaped(prompt.site_title);
-  main += "</h1><p>Page <span class=\"qv-page\">" + HtmlEscaped(prompt.page) +
+  main += site_title.empty() ? "Password" : HtmlEscaped(site_title);
+  main += "</h1><p>Page <span class=\"qv-page\">" + HtmlEscaped(page) +
           "</span></p><p>This page is protected by a password. Enter it in the window's "
           "password prompt to continue.</p></main>";
   return OwnPage("Password", main);

@@ -18,21 +18,10 @@ std::string HtmlEscaped(std::string_view text);
 // `title` (escaped here), the site's icon and `style`.
 std::string ViewerDocument(std::string_view title, std::string_view style, std::string_view body);
 
-enum class LockKind { kWholeSite, kPage };
-
-// What a password page asks for: the whole site, or one page of it.
-struct PasswordPrompt {
-  LockKind kind = LockKind::kWholeSite;
-  // The site's title; "" when unknown (the whole site is locked).
-  std::string site_title;
-  // The page's path in the site, "/" separators; "" for the whole site.
-  std::string page;
-};
-
-// The password form; with an `error` text, that in #qv-error as well. The
-// field #qv-password is focused by /qv/password.js and offers no saved
-// passwords.
-std::string PasswordPage(const PasswordPrompt& prompt, std::string_view error = "");
+// The whole site's password form; with an `error` text, that in #qv-error
+// as well. The field #qv-password is focused by /qv/password.js and offers
+// no saved passwords.
+std::string PasswordPage(std::string_view error = "");
 
 // Why an expired site shows nothing: its title, the date it expired on (""
 // when unknown) and the author's `contact` line ("" for none).
@@ -49,8 +38,9 @@ std::string LongDate(int64_t seconds);
 std::string NotFoundPage(std::string_view page, std::string_view start);
 
 // What the site's frame shows of a protected page until its password is
-// given in the toolbar's prompt: main#qv-locked, which the agent reports.
-std::string LockedPage(const PasswordPrompt& prompt);
+// given in the toolbar's prompt: main#qv-locked, which the agent reports,
+// naming the site (its title) and the page (its path, "/" separators).
+std::string LockedPage(std::string_view site_title, std::string_view page);
 
 // A short page for an error status ("Damaged page", ...).
 std::string MessagePage(std::string_view heading, std::string_view text);

@@ -97,13 +97,13 @@ std::string RefusalText(const SiteLocks::Attempt& attempt) {
          (seconds == "1" ? " second" : " seconds") + ", then try again.";
 }
 
-// The prompt for a protected page of the open site.
-PasswordPrompt PagePrompt(const SiteSettings* settings, const SiteEntry& page) {
+// The stand-in for a protected page of the open site.
+std::string StandIn(const SiteSettings* settings, const SiteEntry& page) {
   std::string name = page.stored_name;
   for (char& c : name) {
     if (c == '\\') c = '/';
   }
-  return {LockKind::kPage, settings != nullptr ? settings->Value("Title") : "", std::move(name)};
+  return LockedPage(settings != nullptr ? settings->Value("Title") : "", name);
 }
 
 // A script of the viewer's own pages; these work while the site is locked.
@@ -320,8 +320,7 @@ Reply Router::PageRequest(const Request& request, std::string_view path, const S
 
 Reply Router::LockedSite(const Request& request, const std::string& session) {
   // The whole site is locked: nothing but the password page.
-  const PasswordPrompt prompt{LockKind::kWholeSite, "", ""};
-  if (request.method != "POST") return UiPage(200, PasswordPage(prompt));
+  if (request.method != "POST") return UiPage(200, PasswordPage());
   const std::optional<std::string> password = FormField(request.body, "password");
   const SiteLocks::Attempt attempt = locks_.UnlockSite(password.value_or(""), session);
   switch (attempt.outcome) {
@@ -335,7 +334,7 @@ Reply Router::LockedSite(const Request& request, const std::string& session) {
       break;
   }
   Reply reply = UiPage(attempt.outcome == SiteLocks::Outcome::kTooSoon ? 429 : 200,
-                       PasswordPage(prompt, RefusalText(attempt)));
+                       PasswordPage(RefusalText(attempt)));
   if (attempt.outcome == SiteLocks::Outcome::kTooSoon) {
     reply.AddHeader("Retry-After", std::to_string(attempt.wait.count()));
   }
@@ -350,7 +349,7 @@ Reply Router::SiteFile(const Request& request, std::string_view path) {
     // Served on its own port once its password is given; till then a
     // stand-in asks the toolbar for it.
     if (locks_.KeyFor(*entry)) return ToPort(request, origins_.PortOf(*entry));
-    return FramedPage(200, LockedPage(PagePrompt(locks_.Settings(), *entry)));
+    return FramedPage(200, StandIn(locks_.Settings(), *entry));
   }
   if (request.method == "POST") return Redirect(request.target);
   if (!entry->Encrypted()) return StoredFile(request, *entry, nullptr);
