@@ -231,6 +231,14 @@ Reply Router::Admitted(const Request& request) {
     case AccessGate::Verdict::kAdmitted:
       break;
   }
+  // The session's own connection: under load the server keeps it.
+  Reply reply = Routed(request, place, admission.session);
+  reply.trusted = true;
+  return reply;
+}
+
+Reply Router::Routed(const Request& request, const SiteOrigins::Place& place,
+                     const std::string& session) {
   if (request.method != "GET" && request.method != "HEAD" && request.method != "POST") {
     Reply reply = EmptyReply(405);
     reply.AddHeader("Allow", "GET, HEAD, POST");
@@ -260,7 +268,7 @@ Reply Router::Admitted(const Request& request) {
                                    !gate_.HasActionKey(request.body))) {
     return EmptyReply(403);
   }
-  return UiRequest(request, path, admission.session);
+  return UiRequest(request, path, session);
 }
 
 Reply Router::UiRequest(const Request& request, std::string_view path,

@@ -91,6 +91,8 @@ class Router {
 
  private:
   Reply Admitted(const Request& request);
+  // What an admitted request of browser `session` gets on `place`.
+  Reply Routed(const Request& request, const SiteOrigins::Place& place, const std::string& session);
   // `session` names the browser session (AccessGate::Admission).
   Reply UiRequest(const Request& request, std::string_view path, const std::string& session);
   Reply SiteRequest(const Request& request, std::string_view path);

@@ -221,6 +221,9 @@ TEST_F(RouterTest, AccessNeedsTheSecretAndTheViewersOwnHost) {
     const Reply reply = Handle(request);
     EXPECT_EQ(reply.status, c.status) << c.what;
     EXPECT_EQ(reply.close, c.status == 403) << c.what;
+    // Only the session's own requests ask the server to keep their
+    // connection under load.
+    EXPECT_EQ(reply.trusted, c.status == 200) << c.what;
     if (c.status != 200) {
       EXPECT_EQ(reply.BodySize(), 0u) << c.what;
     }
