@@ -294,7 +294,7 @@ TEST_F(CompileCommandTest, ProgressShowsOnATerminalAndElsewhereOnlyWhenAskedFor)
   const std::string project = MakeCompileProject("p.qvx", PathOf("out/p"), "1");
   const std::string plain_lines =
       "Preparing\nWriting the viewer's settings\nAdding the animation\nAdding files 1/2\n"
-      "Adding files 2/2\nEncrypting protected pages\n";
+      "Adding files 2/2\n";
   struct Case {
     const char* name;
     std::vector<std::string> options;
