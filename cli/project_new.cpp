@@ -5,6 +5,7 @@
 #include "cli/project_invocation.h"
 #include "cli/shell_word.h"
 #include "cli/site_checks.h"
+#include "platform/shown_text.h"
 #include "platform/file_system.h"
 #include "project/setting_keys.h"
 
@@ -64,7 +65,7 @@ void RunProjectNew(const ProjectInvocation& call) {
   if (title) fields.title = *title;
   if (output) fields.output_file = AbsolutePath(*output);
   call.SaveProject();
-  call.out << "Created " << project << ". Next: " << NextStep(project, fields) << "\n";
+  call.out << "Created " << ShownText(project) << ". Next: " << NextStep(project, fields) << "\n";
 }
 
 }  // namespace quorvex

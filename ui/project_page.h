@@ -26,7 +26,8 @@ class ProjectPage final : public QWidget {
   ProjectPage(ProjectModel& model, UserQuestions& questions, BalloonHint& hints,
               QWidget* parent);
 
-  // Shows the model's name (red while modified), fields and compile date.
+  // Shows the model's name (red while modified; shown escaped,
+  // platform/shown_text.h), fields and compile date.
   void ShowProject();
 
   QPushButton& PrefsBtn() { return *prefs_btn_; }
