@@ -156,8 +156,7 @@ std::string ProjectLines(const std::string& project, const CompileSummary& summa
     }
   }
   line << "\nCompiled " << ShownText(std::filesystem::path(summary.output_path).filename().string())
-       << " ("
-       << FormatSize(summary.bytes + summary.data_bytes) << "). Run "
+       << " (" << FormatSize(summary.bytes + summary.data_bytes) << "). Run "
        << RunCommandFor(summary.output_path) << " to open it.\n";
   return line.str();
 }

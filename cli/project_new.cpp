@@ -5,8 +5,8 @@
 #include "cli/project_invocation.h"
 #include "cli/shell_word.h"
 #include "cli/site_checks.h"
-#include "platform/shown_text.h"
 #include "platform/file_system.h"
+#include "platform/shown_text.h"
 #include "project/setting_keys.h"
 
 namespace quorvex {

@@ -25,8 +25,7 @@ std::vector<std::string> ShownSettings(const SettingsList& settings) {
   return shown;
 }
 
-void WriteField(std::ostream& out, std::string_view label, std::string_view value,
-                bool terminal) {
+void WriteField(std::ostream& out, std::string_view label, std::string_view value, bool terminal) {
   out << label;
   if (!value.empty()) out << std::string(16 - label.size(), ' ') << ListedName(value, terminal);
   out << '\n';

@@ -67,10 +67,9 @@ std::string EntryTime(uint32_t dos_date_time) {
 // script.
 void WriteLine(const TZipHeaderInfo& entry, bool terminal, std::ostream& out) {
   out << ListedName(StoredNameToDisk(entry.StoredName()), terminal) << '\t'
-      << entry.UncompressedSize << '\t'
-      << entry.CompressedSize << '\t' << MethodName(CompressionOf(entry)) << '\t'
-      << Hex("%08x", entry.Crc32) << '\t' << Hex("0x%04x", entry.GeneralFlags) << '\t'
-      << EntryTime(entry.DosDateTime) << '\n';
+      << entry.UncompressedSize << '\t' << entry.CompressedSize << '\t'
+      << MethodName(CompressionOf(entry)) << '\t' << Hex("%08x", entry.Crc32) << '\t'
+      << Hex("0x%04x", entry.GeneralFlags) << '\t' << EntryTime(entry.DosDateTime) << '\n';
 }
 
 void WriteJsonObject(const TZipHeaderInfo& entry, std::ostream& out) {

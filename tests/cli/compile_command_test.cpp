@@ -367,7 +367,7 @@ TEST_F(CompileCommandTest, NamesWithControlCharactersShowEscapedOnTheTerminal) {
   const std::string shown = terminal.ReadUntil("no end of the output");
   EXPECT_EQ(terminal.ExitStatus(), kExitOk) << shown;
   EXPECT_FALSE(ShowsARawControl(shown)) << shown;
-  for (const std::string& line : {
+  for (const std::string& line : std::vector<std::string>{
            "quorvexc: warning: " + Site() +
                "/a\\x1b[2Jb.htm: a link to nothing: No such file or directory\r\n",
            "quorvexc: warning: " + Site() +

@@ -137,8 +137,7 @@ TEST_F(ProjectCliTest, ShowEscapesControlCharactersOnATerminalOnly) {
   testing::TerminalSession terminal(QUORVEXC_PATH, {"show", Project()}, "");
   const std::string shown = terminal.ReadUntil("no end of the output");
   EXPECT_EQ(terminal.ExitStatus(), kExitOk) << shown;
-  EXPECT_NE(shown.find("Title:          \\x1b]0;pwned\\x07 Site\r\n"), std::string::npos)
-      << shown;
+  EXPECT_NE(shown.find("Title:          \\x1b]0;pwned\\x07 Site\r\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("  Title=\\x1b]0;pwned\\x07 Site\r\n"), std::string::npos) << shown;
   EXPECT_EQ(shown.find_first_of("\033\a"), std::string::npos) << shown;
 }

@@ -41,8 +41,9 @@ const std::vector<ShownCase>& ShownCases() {
       {"Nul", "a\0b"s, "a\\x00b"},
       {"Delete", "a\x7f", "a\\x7f"},
       {"FirstC1Control", "a\xc2\x80", "a\\u0080"},
-      {"C1ControlSequenceIntroducer", "\xc2\x9b"
-                                      "2J",
+      {"C1ControlSequenceIntroducer",
+       "\xc2\x9b"
+       "2J",
        "\\u009b2J"},
       {"LastC1Control", "\xc2\x9f", "\\u009f"},
       {"Latin1Byte", "caf\xe9.html", "caf\\xe9.html"},
@@ -112,7 +113,8 @@ bool HoldsControl(std::string_view shown) {
     if (byte == 0xC2 && i + 1 < shown.size() && static_cast<unsigned char>(shown[i + 1]) <= 0x9F) {
       return true;
     }
-    if (byte >= 0x80 && byte <= 0x9F && (i == 0 || static_cast<unsigned char>(shown[i - 1]) < 0x80)) {
+    if (byte >= 0x80 && byte <= 0x9F &&
+        (i == 0 || static_cast<unsigned char>(shown[i - 1]) < 0x80)) {
       return true;
     }
   }
@@ -132,7 +134,9 @@ TEST(ShownTextReadingTest, EveryTextOfTheTableReadsBackAsItself) {
 // matter: the escapes' letters and digits, backslash, controls, a C1 control
 // in UTF-8, bytes that are no UTF-8, and a plain letter.
 TEST(ShownTextReadingTest, ShortTextsNeverShowAControlAndAlwaysReadBackAsThemselves) {
-  const std::string alphabet = "\\xun1b\x1b\r\n\xc2\x9b\xff\xe2\x7f" "a";
+  const std::string alphabet =
+      "\\xun1b\x1b\r\n\xc2\x9b\xff\xe2\x7f"
+      "a";
   std::vector<std::string> texts = {""};
   for (size_t length = 0; length < 3; ++length) {
     std::vector<std::string> longer;
