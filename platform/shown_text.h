@@ -27,9 +27,9 @@ std::string ShownText(std::string_view text);
 // A message of the program's own with texts from outside in it, shown: as
 // ShownText shows it, except that the message's own line breaks stay, each
 // as one LF. The program's messages break their lines with CR LF (one of
-// them, as its first form had it, with LF CR); a lone CR or LF can only be a
-// name's, and shows escaped. A name's line break right beside the message's
-// own may pair with it and show as a line break too.
+// them with LF CR); a lone CR or LF can only be a name's, and shows escaped.
+// A name's line break right beside the message's own may pair with it and
+// show as a line break too.
 std::string ShownMessage(std::string_view message);
 
 }  // namespace quorvex
