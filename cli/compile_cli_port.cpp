@@ -29,7 +29,6 @@ constexpr StepName kStepNames[] = {
     {"Creating Web Preferences", "Writing the viewer's settings"},
     {"Adding The AVI File", "Adding the animation"},
     {"Parsing And Adding Components Of WebSite", kAddingFiles},
-    {"Encrypting Requested Pages", "Encrypting protected pages"},
     {"Creating The Installation Package", "Making the installation package"},
     {"Compilation Completed Successfully", kDone},
 };
