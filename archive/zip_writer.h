@@ -131,6 +131,9 @@ class TZipWriter : public TZipReader {
   std::function<void(TZipWriter& sender, int num_files, int64_t total_bytes,
                      const TEndCentral& end_central_record, bool& stop_now)>
       OnStartZipInfo;
+  // Fires before each new entry is written, none of its data read yet; the
+  // entry is written with the Password and Cipher in force when it returns,
+  // so a handler may give each entry its own password.
   std::function<void(TZipWriter& sender, const std::string& fname, TZipHeaderInfo& zip_header,
                      bool& skip)>
       OnStartZip;

@@ -3,9 +3,9 @@
 # Python 3.11 that the Debian package python3-doc installs (about 1 065 files,
 # 67 MB), beside Info-ZIP's "zip -9 -r" on the same folder, once with no
 # protected page, once with 100 and once with the whole site encrypted under
-# one password. Every protected page costs one more rewrite of the whole
-# working archive, and the second run shows what that costs; the third shows
-# what encrypting every entry costs. Prints for each: wall time (median and
+# one password. A protected page is encrypted as it is first written, and
+# the second run shows what that costs (a key derived per page); the third
+# shows what encrypting every entry costs. Prints for each: wall time (median and
 # best of REPEAT runs, 3 by default), the output's size (for the compile: the
 # viewer and the archive) and the peak memory (resident set, from
 # /usr/bin/time -v), the ratios compile / zip and whole site encrypted /
@@ -126,7 +126,7 @@ printf '%-38s %9s %9s %12s %10s\n' "zip -9 -r" "$zip_median" "$zip_best" "$zip_s
 awk -v p="$plain_median" -v q="$protected_median" -v z="$zip_median" -v ps="$plain_size" \
   -v zs="$zip_size" -v st="$stub_size" -v n="$PROTECTED" 'BEGIN {
     printf "compile / zip: time %.3f (median), archive size %.4f (the viewer, %d bytes, left out)\n", p / z, (ps - st) / zs, st
-    printf "%d protected pages / none: time %.3f; %.3f s per page, one rewrite of the working archive each\n", n, q / p, (q - p) / n
+    printf "%d protected pages / none: time %.3f; %.3f s per page\n", n, q / p, (q - p) / n
   }'
 awk -v p="$plain_median" -v e="$encrypted_median" -v ps="$plain_size" -v es="$encrypted_size" \
   'BEGIN { printf "whole site encrypted / plain: time %.3f (median), size %.4f\n", e / p, es / ps }'

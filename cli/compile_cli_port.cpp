@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "cli/terminal_text.h"
 #include "platform/interrupt_watch.h"
+#include "platform/shown_text.h"
 
 namespace quorvex {
 namespace {
@@ -27,7 +29,6 @@ constexpr StepName kStepNames[] = {
     {"Creating Web Preferences", "Writing the viewer's settings"},
     {"Adding The AVI File", "Adding the animation"},
     {"Parsing And Adding Components Of WebSite", kAddingFiles},
-    {"Encrypting Requested Pages", "Encrypting protected pages"},
     {"Creating The Installation Package", "Making the installation package"},
     {"Compilation Completed Successfully", kDone},
 };
@@ -36,7 +37,7 @@ std::string ShownStep(std::string_view page_text) {
   for (const StepName& step : kStepNames) {
     if (step.page_text == page_text) return std::string(step.shown);
   }
-  return std::string(page_text);
+  return ShownText(page_text);
 }
 
 // The width of the terminal on standard error: $COLUMNS, else what the
@@ -71,12 +72,12 @@ void CliCompilePort::SetSite(const std::string& web_dir, int files) {
 
 MessageAnswer CliCompilePort::Ask(MessageKind, std::string_view, std::string_view text,
                                   MessageButtons) {
-  throw std::runtime_error(OnOneLine(text));
+  throw std::runtime_error(std::string(text));
 }
 
 bool CliCompilePort::AskOverwrite(std::string_view text) {
   if (overwrite_) return true;
-  throw std::runtime_error(OnOneLine(text) + " (--overwrite replaces it)");
+  throw std::runtime_error(std::string(text) + " (--overwrite replaces it)");
 }
 
 bool CliCompilePort::AskAbort(std::string_view) { return true; }
@@ -116,7 +117,7 @@ void CliCompilePort::ShowFile(std::string_view text) {
   if (InSiteStep() && !text.empty()) {
     ++state_.done;
     if (state_.total > 0) state_.percent = std::min(100, state_.done * 100 / state_.total);
-    state_.file = text.starts_with(web_dir_) ? text.substr(web_dir_.size()) : text;
+    state_.file = ShownText(text.starts_with(web_dir_) ? text.substr(web_dir_.size()) : text);
     if (style_ == ProgressStyle::kLines) {
       const int tenth = state_.total > 0 ? state_.done * 10 / state_.total : 0;
       if (tenth != plain_tenth_) {
@@ -125,7 +126,7 @@ void CliCompilePort::ShowFile(std::string_view text) {
       }
     }
   } else if (!InSiteStep() && state_.step != kDone) {
-    state_.file = text;
+    state_.file = ShownText(text);
   }
   Draw();
 }
@@ -138,7 +139,7 @@ void CliCompilePort::ReportWarning(std::string_view text) {
   if (warnings_ == nullptr) return;
   // The warning takes the progress line's place; the next step draws it anew.
   if (warnings_ == progress_) Clear();
-  *warnings_ << "quorvexc: warning: " << OnOneLine(text) << '\n' << std::flush;
+  *warnings_ << "quorvexc: warning: " << MessageLine(text) << '\n' << std::flush;
 }
 
 void CliCompilePort::Draw() {

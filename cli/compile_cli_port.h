@@ -8,7 +8,6 @@
 
 #include "cli/progress_format.h"
 #include "compiler/compile_port.h"
-#include "project/text_lines.h"
 
 namespace quorvex {
 
@@ -24,12 +23,13 @@ enum class ProgressStyle {
 
 // The compile's port for quorvexc, which never waits: the answer to the
 // overwrite question comes from --overwrite, and every other question, and the
-// save dialog, fail the compile with their text on one line. It shows the
-// compile's progress to `progress` in `style`: the step in the program's own
-// words, the site's files added so far out of SetSite's count with the file's
-// path within the site, and a percentage that reaches 100 when the compile
-// completes. Files of the site passed over are told as warning lines to
-// `warnings`, when given.
+// save dialog, fail the compile with their text (an exception whose message
+// is shown with MessageLine). It shows the compile's progress to `progress` in
+// `style`: the step in the program's own words, the site's files added so far
+// out of SetSite's count with the file's path within the site, and a
+// percentage that reaches 100 when the compile completes. Files of the site
+// passed over are told as warning lines to `warnings`, when given. Every
+// name it writes is shown escaped (platform/shown_text.h).
 class CliCompilePort final : public CompilePort {
  public:
   CliCompilePort(bool overwrite, std::ostream* progress, ProgressStyle style,

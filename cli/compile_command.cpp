@@ -1,11 +1,8 @@
 #include "cli/compile_command.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <iomanip>
-#include <iostream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -23,11 +20,13 @@
 #include "cli/project_invocation.h"
 #include "cli/quorvexc.h"
 #include "cli/shell_word.h"
+#include "cli/terminal_text.h"
 #include "compiler/compiler.h"
 #include "compiler/site_plan.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/interrupt_watch.h"
+#include "platform/shown_text.h"
 #include "platform/work_dir.h"
 #include "project/project_files.h"
 
@@ -78,7 +77,10 @@ const ProjectCommandHelp kCompileHelp = {
         "$COLUMNS or the terminal's width. Elsewhere (a pipe, a file, a log) it shows\n"
         "none unless --progress asks for it, as a plain line per step and per tenth\n"
         "of the files. The viewer and the default animation come from the support\n"
-        "archive quorvex.dll beside the quorvex program.\n",
+        "archive quorvex.dll beside the quorvex program.\n"
+        "Every name in these lines and messages shows its control characters and\n"
+        "bytes that are no UTF-8 escaped (\\x1b, \\n, \\u009b, \\xff): no file name\n"
+        "can act on the terminal.\n",
     .options =
         "  --output PATH         write this program instead of the project's output\n"
         "                        file (one project only); the project keeps its own\n"
@@ -95,7 +97,7 @@ const ProjectCommandHelp kCompileHelp = {
 class CliSupportPort final : public SupportPort {
  public:
   MessageAnswer Ask(MessageKind, std::string_view, std::string_view text, MessageButtons) override {
-    throw std::runtime_error(OnOneLine(text));
+    throw std::runtime_error(std::string(text));
   }
   void LoadPagePicture(PagePicture, const std::string&) override {}
   void PointPreviewAt(const std::string&) override {}
@@ -136,22 +138,25 @@ std::string RunCommandFor(const std::string& program) {
   return ShellWord(program);
 }
 
-// What one project's compile tells: its summary line, and the next step.
+// What one project's compile tells: its summary line, and the next step. The
+// names in them are shown escaped.
 std::string ProjectLines(const std::string& project, const CompileSummary& summary,
                          double seconds) {
   std::ostringstream line;
-  line << project << ": " << summary.output_path;
-  if (!summary.data_path.empty()) line << " and " << summary.data_path;
+  line << ShownText(project) << ": " << ShownText(summary.output_path);
+  if (!summary.data_path.empty()) line << " and " << ShownText(summary.data_path);
   line << " (" << summary.entries << " entries, " << FormatSize(summary.bytes) << ", ";
   if (!summary.data_path.empty()) line << FormatSize(summary.data_bytes) << " of data, ";
   if (summary.passed_over > 0) line << summary.passed_over << " passed over, ";
   line << std::fixed << std::setprecision(1) << seconds << " s)";
   if (!summary.package_path.empty()) {
-    line << "; installation package " << summary.package_path;
-    if (!summary.package_data_path.empty()) line << " and " << summary.package_data_path;
+    line << "; installation package " << ShownText(summary.package_path);
+    if (!summary.package_data_path.empty()) {
+      line << " and " << ShownText(summary.package_data_path);
+    }
   }
-  line << "\nCompiled " << std::filesystem::path(summary.output_path).filename().string() << " ("
-       << FormatSize(summary.bytes + summary.data_bytes) << "). Run "
+  line << "\nCompiled " << ShownText(std::filesystem::path(summary.output_path).filename().string())
+       << " (" << FormatSize(summary.bytes + summary.data_bytes) << "). Run "
        << RunCommandFor(summary.output_path) << " to open it.\n";
   return line.str();
 }
@@ -218,7 +223,7 @@ int RunCompileCommand(std::span<const std::string> args, std::istream&, std::ost
     // The line drawn over goes to the program's own standard error when it is
     // a terminal; plain lines go wherever `err` leads, when asked for.
     ProgressOutput progress;
-    if (!options.quiet && &err == &std::cerr && isatty(STDERR_FILENO)) {
+    if (!options.quiet && IsTerminal(err)) {
       progress = {&err, ProgressStyle::kTerminal};
     } else if (options.progress) {
       progress = {&err, ProgressStyle::kLines};
@@ -244,10 +249,10 @@ int RunCompileCommand(std::span<const std::string> args, std::istream&, std::ost
     }
     return kExitOk;
   } catch (const UsageError& error) {
-    err << "quorvexc: " << error.what() << " (see quorvexc compile --help)\n";
+    err << "quorvexc: " << MessageLine(error.what()) << " (see quorvexc compile --help)\n";
     return kExitUsage;
   } catch (const std::exception& error) {
-    err << "quorvexc: " << (current.empty() ? "" : current + ": ") << OnOneLine(error.what())
+    err << "quorvexc: " << MessageLine((current.empty() ? "" : current + ": ") + error.what())
         << '\n';
     return kExitFailure;
   }

@@ -12,6 +12,7 @@
 #include "cli/project_help.h"
 #include "cli/project_invocation.h"
 #include "cli/quorvexc.h"
+#include "cli/terminal_text.h"
 #include "platform/interrupt_watch.h"
 #include "platform/work_dir.h"
 
@@ -119,10 +120,11 @@ int RunProjectCommand(std::span<const std::string> args, std::istream& in, std::
     RunWithProject(command, arguments, in, out, files.places);
     return kExitOk;
   } catch (const UsageError& error) {
-    err << "quorvexc: " << error.what() << " (see quorvexc " << command.help->name << " --help)\n";
+    err << "quorvexc: " << MessageLine(error.what()) << " (see quorvexc " << command.help->name
+        << " --help)\n";
     return kExitUsage;
   } catch (const std::exception& error) {
-    err << "quorvexc: " << error.what() << '\n';
+    err << "quorvexc: " << MessageLine(error.what()) << '\n';
     return kExitFailure;
   }
 }

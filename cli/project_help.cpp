@@ -60,7 +60,9 @@ const ProjectCommandHelp kShowHelp = {
         "(\"Unknown\" before the first compile) with its value; then \"Settings:\" and a\n"
         "line \"  NAME=VALUE\" per setting, and \"Protected pages:\" and a line\n"
         "\"  PAGE (password ***)\" per page. An empty list shows \"(none)\". The values\n"
-        "of WebPassword and InstPasswordStr show as \"***\".\n",
+        "of WebPassword and InstPasswordStr show as \"***\". On a terminal, control\n"
+        "characters and bytes that are no UTF-8 in the values show escaped (\\x1b,\n"
+        "\\n, \\u009b, \\xff); a pipe or a file gets them as they are.\n",
     .options =
         "  --json                a JSON object instead, with the keys web_dir,\n"
         "                        start_page, title, output, last_compiled (null\n"

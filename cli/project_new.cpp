@@ -6,6 +6,7 @@
 #include "cli/shell_word.h"
 #include "cli/site_checks.h"
 #include "platform/file_system.h"
+#include "platform/shown_text.h"
 #include "project/setting_keys.h"
 
 namespace quorvex {
@@ -64,7 +65,7 @@ void RunProjectNew(const ProjectInvocation& call) {
   if (title) fields.title = *title;
   if (output) fields.output_file = AbsolutePath(*output);
   call.SaveProject();
-  call.out << "Created " << project << ". Next: " << NextStep(project, fields) << "\n";
+  call.out << "Created " << ShownText(project) << ". Next: " << NextStep(project, fields) << "\n";
 }
 
 }  // namespace quorvex

@@ -6,6 +6,7 @@
 
 #include "cli/json.h"
 #include "cli/project_invocation.h"
+#include "cli/terminal_text.h"
 #include "project/masked_setting_line.h"
 #include "project/setting_keys.h"
 
@@ -24,24 +25,27 @@ std::vector<std::string> ShownSettings(const SettingsList& settings) {
   return shown;
 }
 
-void WriteField(std::ostream& out, std::string_view label, std::string_view value) {
+void WriteField(std::ostream& out, std::string_view label, std::string_view value, bool terminal) {
   out << label;
-  if (!value.empty()) out << std::string(16 - label.size(), ' ') << value;
+  if (!value.empty()) out << std::string(16 - label.size(), ' ') << ListedName(value, terminal);
   out << '\n';
 }
 
+// The project as text; what it holds is shown escaped on a terminal, and
+// written as it is for a script.
 void WriteText(const ProjectModel& model, std::ostream& out) {
-  WriteField(out, "Web directory:", model.Fields.web_dir);
-  WriteField(out, "Start page:", model.Fields.start_page);
-  WriteField(out, "Title:", model.Fields.title);
-  WriteField(out, "Output file:", model.Fields.output_file);
-  WriteField(out, "Last compiled:", model.CompileDateLbl);
+  const bool terminal = IsTerminal(out);
+  WriteField(out, "Web directory:", model.Fields.web_dir, terminal);
+  WriteField(out, "Start page:", model.Fields.start_page, terminal);
+  WriteField(out, "Title:", model.Fields.title, terminal);
+  WriteField(out, "Output file:", model.Fields.output_file, terminal);
+  WriteField(out, "Last compiled:", model.CompileDateLbl, terminal);
   const std::vector<std::string> settings = ShownSettings(model.PrefsList);
   out << "Settings:" << (settings.empty() ? " (none)\n" : "\n");
-  for (const std::string& line : settings) out << "  " << line << '\n';
+  for (const std::string& line : settings) out << "  " << ListedName(line, terminal) << '\n';
   out << "Protected pages:" << (model.PagesForPasswords.Empty() ? " (none)\n" : "\n");
   for (const std::string& page : model.PagesForPasswords) {
-    out << "  " << page << " (password " << kMasked << ")\n";
+    out << "  " << ListedName(page, terminal) << " (password " << kMasked << ")\n";
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "cli/compile_command.h"
 #include "cli/project_commands.h"
+#include "cli/terminal_text.h"
 #include "cli/version.h"
 #include "cli/zip_commands.h"
 
@@ -58,9 +59,9 @@ int RunQuorvexc(const std::vector<std::string>& args, std::istream& in, std::ost
   if (first == "compile") return RunCompileCommand(args, in, out, err, files);
   if (IsProjectCommand(first)) return RunProjectCommand(args, in, out, err, files);
   if (first.starts_with("-")) {
-    err << "quorvexc: unknown option '" << first << "' (see quorvexc --help)\n";
+    err << "quorvexc: unknown option '" << MessageLine(first) << "' (see quorvexc --help)\n";
   } else {
-    err << "quorvexc: unknown command '" << first << "' (see quorvexc --help)\n";
+    err << "quorvexc: unknown command '" << MessageLine(first) << "' (see quorvexc --help)\n";
   }
   return kExitUsage;
 }

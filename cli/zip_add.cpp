@@ -5,6 +5,7 @@
 #include "archive/ascii.h"
 #include "archive/zip_writer.h"
 #include "cli/entry_options.h"
+#include "cli/terminal_text.h"
 #include "cli/zip_invocation.h"
 #include "platform/file_stream.h"
 
@@ -57,22 +58,22 @@ void RunZipAdd(const ZipInvocation& call) {
   }
 
   bool failed = false;
+  const auto tell = [&call](const std::string& message) {
+    call.err << "quorvexc: " << MessageLine(message + "; not added to " + call.Archive()) << '\n';
+  };
   writer.OnNoSuchFile = [&](TZipWriter&, const std::string& name) {
-    call.err << "quorvexc: " << name << ": no such file; not added to " << call.Archive() << '\n';
+    tell(name + ": no such file");
     failed = true;
   };
   writer.OnSkippingFile = [&](TZipReader&, int reason, const std::string& path, int, bool&) {
     if (reason == kSkipSourceUnreadable) {
-      call.err << "quorvexc: " << WhyUnreadable(path) << "; not added to " << call.Archive()
-               << '\n';
+      tell(WhyUnreadable(path));
       failed = true;
     } else if (reason == kSkipUnstorableName) {
-      call.err << "quorvexc: " << path << ": its name holds a \\, which would split it into "
-               << "folders in the archive; not added to " << call.Archive() << '\n';
+      tell(path + ": its name holds a \\, which would split it into folders in the archive");
       failed = true;
     } else if (reason == kSkipTargetExists) {
-      call.err << "quorvexc: " << path << ": another file was added under its entry name; "
-               << "not added to " << call.Archive() << '\n';
+      tell(path + ": another file was added under its entry name");
     }
   };
   const int added = writer.AddFiles();

@@ -1,6 +1,7 @@
 // quorvexc zip assemble: an archive joined behind a program.
 #include "archive/ascii.h"
 #include "archive/zip_writer.h"
+#include "cli/terminal_text.h"
 #include "cli/zip_invocation.h"
 
 namespace quorvex {
@@ -12,7 +13,7 @@ void RunZipAssemble(const ZipInvocation& call) {
   TZipWriter writer;
   call.PrepareReader(writer);
   writer.AssembleExecutable(call.arguments.Operands()[1]);
-  call.out << ExecutableNameFor(writer.ZipName()) << '\n';
+  call.out << ListedName(ExecutableNameFor(writer.ZipName()), IsTerminal(call.out)) << '\n';
 }
 
 }  // namespace quorvex

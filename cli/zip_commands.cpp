@@ -9,6 +9,7 @@
 #include "archive/signatures.h"
 #include "cli/arguments.h"
 #include "cli/quorvexc.h"
+#include "cli/terminal_text.h"
 #include "cli/zip_help.h"
 #include "cli/zip_invocation.h"
 
@@ -78,7 +79,7 @@ SignatureSet SignaturesNamed(const std::optional<std::string>& name) {
 }
 
 int UsageFailure(std::ostream& err, const std::string& message, const std::string& help) {
-  err << "quorvexc: " << message << " (see " << help << ")\n";
+  err << "quorvexc: " << MessageLine(message) << " (see " << help << ")\n";
   return kExitUsage;
 }
 
@@ -105,10 +106,9 @@ int RunCommand(const ZipCommand& command, std::span<const std::string> args, std
                         "quorvexc zip " + std::string(command.help->name) + " --help");
   } catch (const std::exception& error) {
     // Every failure names the archive it is about.
-    const std::string_view message = error.what();
-    err << "quorvexc: ";
-    if (message.find(archive) == std::string_view::npos) err << archive << ": ";
-    err << message << '\n';
+    std::string message = error.what();
+    if (message.find(archive) == std::string::npos) message = archive + ": " + message;
+    err << "quorvexc: " << MessageLine(message) << '\n';
     return kExitFailure;
   }
 }

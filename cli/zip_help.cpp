@@ -48,7 +48,9 @@ const ZipCommandHelp kListHelp = {
         "\"deflated\" or \"method N\"; for an AES entry the method inside it),\n"
         "CRC-32 (8 lowercase hex digits; 0 for AES entries, which carry an\n"
         "authentication code instead), general purpose flags (\"0x\" and 4 hex\n"
-        "digits) and time (local time, \"YYYY-MM-DD HH:MM:SS\").\n",
+        "digits) and time (local time, \"YYYY-MM-DD HH:MM:SS\"). On a terminal a\n"
+        "name's control characters and bytes that are no UTF-8 show escaped (\\x1b,\n"
+        "\\n, \\u009b, \\xff); a pipe or a file gets the names as they are.\n",
     .options =
         "  --json                a JSON array instead, one object per entry with the\n"
         "                        keys name, size, csize, method (a number), crc (8\n"
@@ -64,10 +66,10 @@ const ZipCommandHelp kTestHelp = {
     .summary = "check the data of every entry",
     .description =
         "Extracts every entry of ARCHIVE to nowhere and checks its CRC. Prints one\n"
-        "line per entry that fails, \"NAME: reason\", and nothing when all pass. An\n"
-        "error that ends the reading, as in a truncated archive, fails the entry it\n"
-        "happened in and leaves the entries after it untested. Exits with status 1\n"
-        "when any entry fails.\n",
+        "line per entry that fails, \"NAME: reason\" (a name's control characters\n"
+        "shown escaped), and nothing when all pass. An error that ends the reading,\n"
+        "as in a truncated archive, fails the entry it happened in and leaves the\n"
+        "entries after it untested. Exits with status 1 when any entry fails.\n",
     .password_file = true,
 };
 
@@ -176,7 +178,8 @@ const ZipCommandHelp kAssembleHelp = {
         "new file. The output is named after ARCHIVE, its extension replaced by\n"
         "\".EXE\" (\"site.zip\" gives \"site.EXE\"); it replaces any file of that\n"
         "name, may be executed, and the zip commands read it as an archive. Prints\n"
-        "the output's path. ARCHIVE stays as it was.\n",
+        "the output's path (escaped on a terminal, as zip list shows names). ARCHIVE\n"
+        "stays as it was.\n",
 };
 
 void WriteCommandHelp(const ZipCommandHelp& command, std::ostream& out) {

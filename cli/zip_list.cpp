@@ -7,6 +7,7 @@
 #include "archive/stored_name.h"
 #include "archive/zip_format.h"
 #include "cli/json.h"
+#include "cli/terminal_text.h"
 #include "cli/zip_invocation.h"
 
 namespace quorvex {
@@ -62,11 +63,13 @@ std::string EntryTime(uint32_t dos_date_time) {
   return text;
 }
 
-void WriteLine(const TZipHeaderInfo& entry, std::ostream& out) {
-  out << StoredNameToDisk(entry.StoredName()) << '\t' << entry.UncompressedSize << '\t'
-      << entry.CompressedSize << '\t' << MethodName(CompressionOf(entry)) << '\t'
-      << Hex("%08x", entry.Crc32) << '\t' << Hex("0x%04x", entry.GeneralFlags) << '\t'
-      << EntryTime(entry.DosDateTime) << '\n';
+// The entry's line; its name shown escaped on a terminal, and as it is for a
+// script.
+void WriteLine(const TZipHeaderInfo& entry, bool terminal, std::ostream& out) {
+  out << ListedName(StoredNameToDisk(entry.StoredName()), terminal) << '\t'
+      << entry.UncompressedSize << '\t' << entry.CompressedSize << '\t'
+      << MethodName(CompressionOf(entry)) << '\t' << Hex("%08x", entry.Crc32) << '\t'
+      << Hex("0x%04x", entry.GeneralFlags) << '\t' << EntryTime(entry.DosDateTime) << '\n';
 }
 
 void WriteJsonObject(const TZipHeaderInfo& entry, std::ostream& out) {
@@ -86,13 +89,14 @@ void RunZipList(const ZipInvocation& call) {
   call.PrepareReader(reader);
   reader.OpenArchive();
   const bool json = call.arguments.Has("json");
+  const bool terminal = IsTerminal(call.out);
   if (json) call.out << '[';
   for (int i = 0; i < reader.EntryCount(); ++i) {
     if (json) {
       call.out << (i == 0 ? "\n  " : ",\n  ");
       WriteJsonObject(reader.Entry(i), call.out);
     } else {
-      WriteLine(reader.Entry(i), call.out);
+      WriteLine(reader.Entry(i), terminal, call.out);
     }
   }
   if (json) call.out << (reader.EntryCount() == 0 ? "]\n" : "\n]\n");

@@ -5,6 +5,7 @@
 #include "archive/stored_name.h"
 #include "cli/discard_stream.h"
 #include "cli/entry_failures.h"
+#include "cli/terminal_text.h"
 #include "cli/zip_invocation.h"
 
 namespace quorvex {
@@ -59,7 +60,9 @@ void RunZipTest(const ZipInvocation& call) {
   }
 
   if (failures.Empty()) return;
-  for (const EntryFailure& failure : failures.List()) call.out << Describe(failure) << '\n';
+  for (const EntryFailure& failure : failures.List()) {
+    call.out << MessageLine(Describe(failure)) << '\n';
+  }
   std::string summary = Entries(static_cast<int>(failures.List().size())) + " of " +
                         std::to_string(FileCount(reader, 0)) + " failed the test";
   if (stopped_at) {

@@ -16,6 +16,7 @@
 #include "compiler/compile_date.h"
 #include "compiler/compile_files.h"
 #include "compiler/compile_progress.h"
+#include "compiler/entry_passwords.h"
 #include "compiler/installation_package.h"
 #include "compiler/site_paths.h"
 #include "compiler/viewer_links.h"
@@ -36,7 +37,6 @@ constexpr const char* kPreparing = "Preparing For Compilation";
 constexpr const char* kCreatingWebPrefs = "Creating Web Preferences";
 constexpr const char* kAddingAnimation = "Adding The AVI File";
 constexpr const char* kAddingSite = "Parsing And Adding Components Of WebSite";
-constexpr const char* kEncryptingPages = "Encrypting Requested Pages";
 constexpr const char* kMakingPackage = "Creating The Installation Package";
 constexpr const char* kCompleted = "Compilation Completed Successfully";
 constexpr const char* kCleaningUp = "Cleaning up";
@@ -280,7 +280,6 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
   zip_.DoAll = false;
 
   AddSite(plan, settings);
-  EncryptPages(plan);
   CheckEncryption(plan);
   AssembleOutput(run);
 
@@ -406,27 +405,20 @@ void Compiler::AddSite(const SitePlan& plan, const SettingsList& settings) {
   zip_.SetStorePaths(true);
   zip_.SetRelativePaths(true);
   zip_.SetRootDir(model_.Fields.web_dir);
-  // With a whole-site password nothing of the site is stored in the clear;
-  // the protected pages then take their own passwords.
-  if (model_.PrefsList.Flag(kEncryptWholeSite))
-    zip_.Password = model_.PrefsList.Value(kWebPassword);
-  zip_.AddFiles();
-  zip_.Password.clear();
-}
-
-void Compiler::EncryptPages(const SitePlan& plan) {
-  port_.ShowAction(kEncryptingPages);
-  PumpPoint();
-  for (const PlannedPage& page : plan.pages) {
-    zip_.FilesList = {page.file};
-    zip_.Password = page.password;
+  {
+    // One run writes the whole site, each protected page encrypted with its
+    // own password as it is written, so that its plain text never reaches
+    // the disk. With a whole-site password nothing of the site is stored in
+    // the clear.
+    const ScopedEntryPasswords passwords(
+        zip_, plan,
+        model_.PrefsList.Flag(kEncryptWholeSite) ? model_.PrefsList.Value(kWebPassword) : "");
     zip_.AddFiles();
   }
-  zip_.Password.clear();
   zip_.Recurse = false;
   zip_.SetStorePaths(false);
   zip_.SetRootDir("");
-  // An Abort after the last page was written has no operation left to see it.
+  // An Abort after the site's last block has no operation left to see it.
   PumpPoint();
 }
 

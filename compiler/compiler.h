@@ -30,8 +30,10 @@ struct CompileSummary {
 // password in the place its plain entry would have. With a whole-site password
 // every file of the site is encrypted too, with that password unless it is a
 // protected page. A protected page is stored once, encrypted, or the compile
-// fails before the old output is touched (see PlanSite). On success it records
-// LastCompiled in the model and in the stored project file (only that key).
+// fails before the old output is touched (see PlanSite); it is encrypted in
+// memory the first time it is written, so its plain text reaches no file,
+// even when the compile is killed. On success it records LastCompiled in the
+// model and in the stored project file (only that key).
 //
 // With WebSeperateData "1" the archive is not put behind the stub: the
 // output is the stub alone, and the archive is written beside it as the data
@@ -110,8 +112,9 @@ class Compiler {
   // buttons (ProvideLinks "1") and the project's icon (ProjectIconBytes).
   // Throws LinkButtonError.
   SettingsList ViewerSettings(const SitePlan& plan) const;
+  // Writes the working archive: the entries built in memory, then every file
+  // of the plan in one run, each protected page encrypted as it is written.
   void AddSite(const SitePlan& plan, const SettingsList& settings);
-  void EncryptPages(const SitePlan& plan);
   void CheckEncryption(const SitePlan& plan) const;
   // Why the compile must not write `path` (the program, its data file, the
   // installation package or its data), or none: it would take the place of

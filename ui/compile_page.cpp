@@ -1,6 +1,7 @@
 #include "ui/compile_page.h"
 
 #include "app/run_state.h"
+#include "platform/shown_text.h"
 #include "ui/sheet.h"
 #include "ui/text.h"
 
@@ -58,7 +59,9 @@ CompilePage::CompilePage(BalloonHint& hints, QWidget* parent) : QWidget(parent) 
 
 void CompilePage::ShowAction(std::string_view text) { action_lbl_->setText(ToQString(text)); }
 
-void CompilePage::ShowFile(std::string_view text) { file_lbl_->SetPath(ToQString(text)); }
+void CompilePage::ShowFile(std::string_view text) {
+  file_lbl_->SetPath(ToQString(ShownText(text)));
+}
 
 void CompilePage::ShowFileProgress(int percent) { file_progress_->setValue(percent); }
 

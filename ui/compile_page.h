@@ -20,6 +20,7 @@ class CompilePage final : public QWidget {
   CompilePage(BalloonHint& hints, QWidget* parent);
 
   void ShowAction(std::string_view text);
+  // The file being added, its name shown escaped (platform/shown_text.h).
   void ShowFile(std::string_view text);
   void ShowFileProgress(int percent);
   void ShowTotalProgress(int percent);

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <iostream>
 
+#include "platform/shown_text.h"
 #include "project/text_lines.h"
 #include "ui/text.h"
 
@@ -42,10 +43,13 @@ QMessageBox::StandardButtons ButtonsOf(MessageButtons buttons) {
 }
 
 // A modal box over the active window; the button chosen, or NoButton when the
-// box was closed some other way.
+// box was closed some other way. The text is plain text, never markup, with
+// the names in it shown escaped.
 QMessageBox::StandardButton Show(QMessageBox::Icon icon, std::string_view caption,
                                  std::string_view text, QMessageBox::StandardButtons buttons) {
-  QMessageBox box(icon, ToQString(caption), ToQString(text), buttons, QApplication::activeWindow());
+  QMessageBox box(icon, ToQString(ShownText(caption)), ToQString(ShownMessage(text)), buttons,
+                  QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
   const int result = box.exec();
   return box.clickedButton() ? box.standardButton(box.clickedButton())
                              : static_cast<QMessageBox::StandardButton>(result);
@@ -69,15 +73,18 @@ MessageAnswer Refusal(MessageButtons buttons) {
 std::optional<std::string> Input(std::string_view caption, std::string_view prompt,
                                  std::string_view current, QLineEdit::EchoMode echo) {
   QInputDialog box(QApplication::activeWindow());
-  box.setWindowTitle(ToQString(caption));
-  box.setLabelText(ToQString(prompt));
+  box.setWindowTitle(ToQString(ShownText(caption)));
+  box.setLabelText(ToQString(ShownMessage(prompt)));
   box.setTextEchoMode(echo);
   box.setTextValue(ToQString(current));
   if (box.exec() != QDialog::Accepted) return std::nullopt;
   return FromQString(box.textValue());
 }
 
-void Tell(std::string_view text) { std::cerr << "quorvex: " << OnOneLine(text) << std::endl; }
+// One line on standard error, "quorvex: TEXT", the names in it shown escaped.
+void Tell(std::string_view text) {
+  std::cerr << "quorvex: " << OnOneLine(ShownMessage(text)) << std::endl;
+}
 
 }  // namespace
 
@@ -162,9 +169,11 @@ bool UnattendedQuestions::AskAbort(std::string_view /*text*/) { return false; }
 
 void UnattendedQuestions::ShowError(std::string_view message) { Tell(message); }
 
+// A line of the message each; a line break of a name shows escaped within its
+// line.
 void UnattendedQuestions::ShowWarning(std::string_view text) {
-  for (const std::string& line : ParseLines(text)) {
-    if (!line.empty()) Tell(line);
+  for (const std::string& line : ParseLines(ShownMessage(text))) {
+    if (!line.empty()) std::cerr << "quorvex: " << line << std::endl;
   }
 }
 

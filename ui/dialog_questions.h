@@ -6,7 +6,9 @@
 namespace quorvex::ui {
 
 // The questions asked with Qt's message boxes and dialogs, modal over the
-// active window.
+// active window. Their texts show as plain text, the names in them escaped
+// (ShownMessage of platform/shown_text.h); an input box's field is left as it
+// is.
 class DialogQuestions final : public UserQuestions {
  public:
   DialogQuestions() = default;
@@ -32,7 +34,8 @@ class DialogQuestions final : public UserQuestions {
 
 // The questions of a run that nobody can answer: a batch compile without a
 // display, or a run that is being ended by a signal. Each question and notice
-// is one line on standard error ("quorvex: TEXT"); questions take the answer
+// is one line on standard error ("quorvex: TEXT", the names in it shown
+// escaped; a warning a line per line of its text); questions take the answer
 // that changes nothing (No, Cancel), and no file or folder is chosen.
 class UnattendedQuestions final : public UserQuestions {
  public:

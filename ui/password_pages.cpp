@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include "archive/ascii.h"
+#include "platform/shown_text.h"
 #include "ui/sheet.h"
 #include "ui/text.h"
 
@@ -96,7 +97,7 @@ PasswordPage::PasswordPage(BalloonHint& hints, QWidget* parent) : QWidget(parent
 void PasswordPage::ShowPages(const LineList& pages) {
   const int selected = page_box_->currentRow();
   page_box_->clear();
-  for (const std::string& page : pages) page_box_->addItem(ToQString(page));
+  for (const std::string& page : pages) page_box_->addItem(ToQString(ShownText(page)));
   if (selected >= 0 && selected < page_box_->count()) page_box_->setCurrentRow(selected);
 }
 

@@ -24,7 +24,8 @@ class PasswordPage final : public QWidget {
  public:
   PasswordPage(BalloonHint& hints, QWidget* parent);
 
-  // Lists `pages`, keeping the selected row where it still exists.
+  // Lists `pages`, their names shown escaped (platform/shown_text.h), keeping
+  // the selected row where it still exists.
   void ShowPages(const LineList& pages);
   // The first and the last selected row; none when no row is selected.
   std::optional<int> FirstSelected() const;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <algorithm>
 
+#include "platform/shown_text.h"
 #include "project/start_page_rule.h"
 #include "ui/file_dialogs.h"
 #include "ui/sheet.h"
@@ -106,7 +107,7 @@ QLineEdit* ProjectPage::AddField(const char* name, const char* caption, int labe
 }
 
 void ProjectPage::ShowProject() {
-  project_lbl_->SetPath(ToQString(model_.ProjectFileName));
+  project_lbl_->SetPath(ToQString(ShownText(model_.ProjectFileName)));
   ShowModifiedMark();
   compile_date_lbl_->setText(
       ToQString(model_.CompileDateLbl.empty() ? "Unknown" : model_.CompileDateLbl));

@@ -23,10 +23,10 @@ class ProjectPage final : public QWidget {
 
  public:
   // REQUIRES: the arguments outlive the page.
-  ProjectPage(ProjectModel& model, UserQuestions& questions, BalloonHint& hints,
-              QWidget* parent);
+  ProjectPage(ProjectModel& model, UserQuestions& questions, BalloonHint& hints, QWidget* parent);
 
-  // Shows the model's name (red while modified), fields and compile date.
+  // Shows the model's name (red while modified; shown escaped,
+  // platform/shown_text.h), fields and compile date.
   void ShowProject();
 
   QPushButton& PrefsBtn() { return *prefs_btn_; }

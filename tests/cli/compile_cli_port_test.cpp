@@ -23,13 +23,16 @@ TEST(CliCompilePortTest, InterruptIsPassedOnOnceAtThePump) {
   EXPECT_EQ(aborts, 1);
 }
 
-TEST(CliCompilePortTest, QuestionsFailWithTheirTextOnOneLine) {
+// The text stays as the compile gave it: quorvexc shows it on one line, with
+// the names in it escaped, where it reports the failure.
+TEST(CliCompilePortTest, QuestionsFailWithTheirText) {
   CliCompilePort port(/*overwrite=*/false, /*progress=*/nullptr, ProgressStyle::kNone);
   try {
-    port.AskOverwrite("out.exe\r\nalready exists, Overwrite ?");
+    port.AskOverwrite("out\033.exe\r\nalready exists, Overwrite ?");
     FAIL() << "the overwrite question did not fail";
   } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "out.exe already exists, Overwrite ? (--overwrite replaces it)");
+    EXPECT_STREQ(error.what(),
+                 "out\033.exe\r\nalready exists, Overwrite ? (--overwrite replaces it)");
   }
   CliCompilePort allowed(/*overwrite=*/true, /*progress=*/nullptr, ProgressStyle::kNone);
   EXPECT_TRUE(allowed.AskOverwrite("out.exe already exists"));

@@ -294,7 +294,7 @@ TEST_F(CompileCommandTest, ProgressShowsOnATerminalAndElsewhereOnlyWhenAskedFor)
   const std::string project = MakeCompileProject("p.qvx", PathOf("out/p"), "1");
   const std::string plain_lines =
       "Preparing\nWriting the viewer's settings\nAdding the animation\nAdding files 1/2\n"
-      "Adding files 2/2\nEncrypting protected pages\n";
+      "Adding files 2/2\n";
   struct Case {
     const char* name;
     std::vector<std::string> options;
@@ -339,6 +339,82 @@ TEST_F(CompileCommandTest, ProgressShowsOnATerminalAndElsewhereOnlyWhenAskedFor)
     EXPECT_EQ(shown.find("Adding files 1/2\n"), std::string::npos) << "no plain lines";
   }
   EXPECT_TRUE(WorkDirsGone());
+}
+
+// What the terminal showed, less the program's own clearing of its line:
+// whatever else acts on a terminal (ESC, BEL, CSI) came from a name.
+bool ShowsARawControl(std::string shown) {
+  for (size_t at; (at = shown.find("\033[K")) != std::string::npos;) shown.erase(at, 3);
+  return shown.find_first_of("\033\a") != std::string::npos ||
+         shown.find("\xc2\x9b") != std::string::npos;
+}
+
+// Names with control characters (a site's files, the project, the program)
+// show escaped in the warnings, the progress line and the summary: none of
+// them clears the screen or sets the terminal's title.
+TEST_F(CompileCommandTest, NamesWithControlCharactersShowEscapedOnTheTerminal) {
+  const std::string program = PathOf("bin/quorvexc");
+  std::filesystem::copy_file(QUORVEXC_PATH, program);
+  WriteFile("site/\033]0;pwned\a.htm", "<html>title</html>");
+  std::filesystem::create_symlink("gone.htm", Site() + "/a\033[2Jb.htm");
+  std::filesystem::create_symlink("gone.htm", Site() + "/new\nline\xc2\x9b.htm");
+  std::filesystem::create_directories(dir_ / "out");
+  const std::string project =
+      MakeCompileProject("p\033[1m.qvx", PathOf("out/\033[31mred"), /*overwrite=*/"1");
+
+  testing::TerminalSession terminal(program, {"compile", project}, dir_.Path().string(),
+                                    {{"COLUMNS", "200"}});
+  const std::string shown = terminal.ReadUntil("no end of the output");
+  EXPECT_EQ(terminal.ExitStatus(), kExitOk) << shown;
+  EXPECT_FALSE(ShowsARawControl(shown)) << shown;
+  for (const std::string& line : std::vector<std::string>{
+           "quorvexc: warning: " + Site() +
+               "/a\\x1b[2Jb.htm: a link to nothing: No such file or directory\r\n",
+           "quorvexc: warning: " + Site() +
+               "/new\\nline\\u009b.htm: a link to nothing: No such file or directory\r\n",
+           " \\x1b]0;pwned\\x07.htm\033[K",
+           "\r\033[K" + PathOf("p\\x1b[1m.qvx") + ": " + PathOf("out/\\x1b[31mred") + " (",
+           "\r\nCompiled \\x1b[31mred (",
+           "). Run $'./out/\\x1b[31mred' to open it.\r\n",
+       }) {
+    EXPECT_NE(shown.find(line), std::string::npos) << line << " not in:\n" << shown;
+  }
+}
+
+// A failure names the file on one line: the message's own line break is a
+// blank, a name's control characters are escaped.
+TEST_F(CompileCommandTest, NamesWithControlCharactersShowEscapedInFailures) {
+  std::filesystem::create_symlink("gone.htm", Site() + "/a\033[2Jb.htm");
+  std::filesystem::create_directories(dir_ / "out");
+  WriteFile("out/tab\tbell\a", "the old program");
+  const std::string project = MakeCompileProject("p.qvx", PathOf("out/tab\tbell\a"));
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"AskedToOverwrite",
+       {},
+       "quorvexc: " + project + ": " + PathOf("out/tab\\tbell\\x07") +
+           " already exists, Overwrite ? (--overwrite replaces it)\n"},
+      {"Strict",
+       {"--strict", "--overwrite"},
+       "quorvexc: warning: " + Site() +
+           "/a\\x1b[2Jb.htm: a link to nothing: No such file or directory\n"
+           "quorvexc: " +
+           project + ": The site's file " + Site() +
+           "/a\\x1b[2Jb.htm cannot be added: a link to nothing: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"compile", project};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Result run = Run(args);
+    EXPECT_EQ(run.status, kExitFailure);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(ReadFile("out/tab\tbell\a"), "the old program");
+  }
 }
 
 TEST_F(CompileCommandTest, ProgramInTheCurrentDirectoryIsRunFromThere) {

@@ -142,9 +142,6 @@ void SendCompile(CompilePort& port) {
     port.ShowTotalProgress(50);
     port.ShowTotalProgress(100);
   }
-  port.ShowAction("Encrypting Requested Pages");
-  port.ShowFile("/s/site/a/b.html");
-  port.ShowTotalProgress(0);
   port.ShowAction("Compilation Completed Successfully");
   port.ShowFile("Cleaning up");
   port.ShowAction("");
@@ -163,8 +160,7 @@ TEST(ProgressFormatTest, PlainLinesTellEachStepAndTheFilesWithoutCarriageReturns
             "Adding the animation\n"
             "Adding files 1/3\n"
             "Adding files 2/3\n"
-            "Adding files 3/3\n"
-            "Encrypting protected pages\n");
+            "Adding files 3/3\n");
 }
 
 TEST(ProgressFormatTest, TerminalLineCountsTheSiteFilesAndEndsAtAHundredPercent) {

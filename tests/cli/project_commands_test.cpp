@@ -6,6 +6,7 @@
 #include "platform/file_system.h"
 #include "project/preference_values.h"
 #include "tests/cli/project_fixture.h"
+#include "tests/support/terminal_session.h"
 
 namespace quorvex {
 namespace {
@@ -111,7 +112,35 @@ TEST_F(ProjectCliTest, NewThatCannotWriteFailsWithOneLine) {
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
 }
 
+// The project's name shows escaped in the message, and as a word for the
+// shell that names the file in the command to copy.
+TEST_F(ProjectCliTest, NewShowsANameWithControlCharactersEscaped) {
+  const testing::CurrentDirectoryOverride here(dir_.Path());
+  const Result run = Run({"new", "n\033[2J'.qvx"});
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_EQ(run.out,
+            "Created n\\x1b[2J'.qvx. Next: quorvexc set $'n\\x1b[2J\\'.qvx' WebDir=DIR "
+            "StartPage=FILE WebExFile=PATH\n");
+  EXPECT_TRUE(FileExists(PathOf("n\033[2J'.qvx")));
+}
+
 // --- show -----------------------------------------------------------------------------
+
+// On a terminal the values show escaped; a script reading from a pipe gets
+// them as they are.
+TEST_F(ProjectCliTest, ShowEscapesControlCharactersOnATerminalOnly) {
+  MakeProject(Project(), [](ProjectModel& model) { model.Fields.title = "\033]0;pwned\a Site"; });
+  const Result piped = Run({"show", Project()});
+  ASSERT_EQ(piped.status, kExitOk) << piped.err;
+  EXPECT_NE(piped.out.find("Title:          \033]0;pwned\a Site\n"), std::string::npos);
+
+  testing::TerminalSession terminal(QUORVEXC_PATH, {"show", Project()}, "");
+  const std::string shown = terminal.ReadUntil("no end of the output");
+  EXPECT_EQ(terminal.ExitStatus(), kExitOk) << shown;
+  EXPECT_NE(shown.find("Title:          \\x1b]0;pwned\\x07 Site\r\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("  Title=\\x1b]0;pwned\\x07 Site\r\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find_first_of("\033\a"), std::string::npos) << shown;
+}
 
 TEST_F(ProjectCliTest, ShowListsEverythingWithPasswordsMasked) {
   MakeSiteProject();

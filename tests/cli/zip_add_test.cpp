@@ -217,8 +217,10 @@ TEST_F(QuorvexcZipAddTest, ReportsWhatItLeavesOutAndWritesTheRest) {
       {{site + "/index.html", site + "/odd\\name.htm"},
        kExitFailure,
        "added 1 entry\n",
+       // The backslash is doubled in the message, where "\n" would read as a
+       // line break.
        "quorvexc: " + site +
-           "/odd\\name.htm: its name holds a \\, which would split it into folders in the "
+           "/odd\\\\name.htm: its name holds a \\, which would split it into folders in the "
            "archive; not added to ARCHIVE\n",
        {"index.html"}},
       // A second file for a name already taken is left out, without failing.

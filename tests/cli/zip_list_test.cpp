@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/terminal_session.h"
 
 namespace quorvex {
 namespace {
@@ -138,6 +139,33 @@ TEST_F(QuorvexcZipListTest, MissingArchiveFailsWithTheSystemsReason) {
   EXPECT_EQ(run.status, kExitFailure);
   EXPECT_EQ(run.err,
             "quorvexc: Cannot open " + PathOf("missing.qvx") + ": No such file or directory\n");
+
+  const Result named = Quorvexc({"zip", "list", PathOf("\033]0;pwned\a.qvx")});
+  EXPECT_EQ(named.status, kExitFailure);
+  EXPECT_EQ(named.err, "quorvexc: Cannot open " + PathOf("\\x1b]0;pwned\\x07.qvx") +
+                           ": No such file or directory\n");
+}
+
+// A name's control characters and bytes that are no UTF-8 show escaped where
+// the listing is on a terminal; a script reading it from a pipe gets the
+// names as they are, and JSON escapes them by its own rules.
+TEST_F(QuorvexcZipListTest, NamesWithControlCharactersAreEscapedOnATerminalOnly) {
+  const std::string name = "a\033[2Jb\tc\xff.txt";
+  const std::string archive = WriteArchive("a.qvx", {{name, "x"}});
+  const std::string fields = "\t1\t1\tstored\t" + Crc("x") + "\t";
+
+  const Result piped = Quorvexc({"zip", "list", archive});
+  EXPECT_EQ(piped.status, kExitOk) << piped.err;
+  EXPECT_TRUE(piped.out.starts_with(name + fields)) << piped.out;
+  const Result json = Quorvexc({"zip", "list", archive, "--json"});
+  EXPECT_NE(json.out.find("{\"name\":\"a\\u001b[2Jb\\tc\xff.txt\","), std::string::npos)
+      << json.out;
+
+  testing::TerminalSession terminal(QUORVEXC_PATH, {"zip", "list", archive}, "");
+  const std::string shown = terminal.ReadUntil("no end of the output");
+  EXPECT_EQ(terminal.ExitStatus(), kExitOk) << shown;
+  EXPECT_TRUE(shown.starts_with("a\\x1b[2Jb\\tc\\xff.txt" + fields)) << shown;
+  EXPECT_EQ(shown.find('\033'), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -65,6 +65,15 @@ TEST_F(QuorvexcZipReadTest, TestListsTheEntryWithACorruptedByte) {
   EXPECT_EQ(run.err, "quorvexc: " + archive + ": 1 entry of 3 failed the test\n");
 }
 
+TEST_F(QuorvexcZipReadTest, TestShowsTheNameOfAFailingEntryEscaped) {
+  const std::string archive = WriteArchive("a.qvx", {{"a\033[2J\nb.txt", "data"}});
+  CorruptData(archive, 0);
+  const Result run = Quorvexc({"zip", "test", archive});
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_TRUE(run.out.starts_with("a\\x1b[2J\\nb.txt: bad CRC ")) << run.out;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+}
+
 TEST_F(QuorvexcZipReadTest, TestNamesWhyEncryptedEntriesFail) {
   const std::string archive = WriteThree("secret");
   struct Case {

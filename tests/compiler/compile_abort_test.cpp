@@ -89,7 +89,6 @@ TEST_F(CompileAbortTest, AbortAtEveryPumpPointEndsTheCompile) {
       "Creating Web Preferences",
       "Adding The AVI File",
       "Parsing And Adding Components Of WebSite",
-      "Encrypting Requested Pages",
   };
   for (const char* action : actions) {
     SCOPED_TRACE(action);
@@ -106,27 +105,27 @@ TEST_F(CompileAbortTest, AbortAtEveryPumpPointEndsTheCompile) {
   }
 }
 
-TEST_F(CompileAbortTest, AbortAfterTheLastProtectedPageEndsTheCompile) {
+TEST_F(CompileAbortTest, AbortAfterTheSitesLastBlockEndsTheCompile) {
   Protect(Path("site/members.htm"), "pw");
-  // The last pump of the page pass comes after its last block is written,
+  // The last pump of the site's pass comes after its last block is written,
   // before the output is assembled.
-  const auto in_page_pass = [&] {
-    return port_.actions.back() == "Encrypting Requested Pages" &&
+  const auto in_site_pass = [&] {
+    return port_.actions.back() == "Parsing And Adding Components Of WebSite" &&
            !std::filesystem::exists(Path("work/[@@]header.bin"));
   };
-  int pumps_in_page_pass = 0;
-  port_.on_pump = [&] { pumps_in_page_pass += in_page_pass() ? 1 : 0; };
+  int pumps_in_site_pass = 0;
+  port_.on_pump = [&] { pumps_in_site_pass += in_site_pass() ? 1 : 0; };
   ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
-  const int last = pumps_in_page_pass;
+  const int last = pumps_in_site_pass;
   ASSERT_GT(last, 1);
 
   port_ = {};
   model_.PrefsList.SetValue(kLastCompiled, "");
   std::filesystem::remove(Path("out/site"));
-  pumps_in_page_pass = 0;
+  pumps_in_site_pass = 0;
   bool clicked = false;
   port_.on_pump = [&] {
-    if (in_page_pass() && ++pumps_in_page_pass == last) {
+    if (in_site_pass() && ++pumps_in_site_pass == last) {
       clicked = true;
       compiler_.CompileClick();
     }
@@ -185,12 +184,12 @@ TEST_F(CompileAbortTest, FileLabelShowsEntriesAndSiteFilesButNoWorkingFiles) {
     return std::count(port_.files.begin(), port_.files.end(), label);
   };
   EXPECT_EQ(shown(Path("site/index.htm")), 1);
-  EXPECT_EQ(shown(Path("site/members.htm")), 2) << "once plain, once encrypted";
+  EXPECT_EQ(shown(Path("site/members.htm")), 1) << "encrypted as it is added";
   EXPECT_EQ(port_.files.at(port_.files.size() - 2), "Cleaning up");
   EXPECT_EQ(port_.files.back(), "") << "the project's settings are written last";
 }
 
-TEST_F(CompileAbortTest, GaugesFollowTheTreeAndEachProtectedPage) {
+TEST_F(CompileAbortTest, GaugesFollowTheTreeProtectedPagesIncluded) {
   WriteText("site/big.txt", LargeText());
   Protect(Path("site/members.htm"), "pw");
   ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
@@ -210,9 +209,9 @@ TEST_F(CompileAbortTest, GaugesFollowTheTreeAndEachProtectedPage) {
   ASSERT_GT(tree.size(), 10u);
   EXPECT_TRUE(std::is_sorted(tree.begin(), tree.end())) << "the tree's total only grows";
   EXPECT_EQ(tree.back(), 100);
-  const std::vector<int> page = totals_of("Encrypting Requested Pages");
-  ASSERT_FALSE(page.empty());
-  EXPECT_EQ(page.back(), 100) << "a page's run is its own total";
+  EXPECT_EQ(port_.actions.end(),
+            std::find(port_.actions.begin(), port_.actions.end(), "Encrypting Requested Pages"))
+      << "the pages are encrypted within the tree's run, not in a pass of their own";
 }
 
 TEST_F(CompileAbortTest, ZeroByteSiteLeavesBothGaugesAtZero) {

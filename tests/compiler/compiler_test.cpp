@@ -72,11 +72,10 @@ TEST_F(CompileTest, OutputIsTheStubFollowedBySettingsAnimationPagesAndTheTree) {
   EXPECT_EQ(Extract(output, "img\\prices.htm"), ReadText(Path("site/img/prices.htm")));
   EXPECT_EQ(LeftInWorkDir(), std::vector<std::string>{}) << "the working files are gone";
   EXPECT_EQ(port_.compile_ended, 1);
-  EXPECT_EQ(port_.actions,
-            (std::vector<std::string>{
-                "Preparing For Compilation", "Creating Web Preferences", "Adding The AVI File",
-                "Parsing And Adding Components Of WebSite", "Encrypting Requested Pages",
-                "Compilation Completed Successfully", ""}));
+  EXPECT_EQ(port_.actions, (std::vector<std::string>{
+                               "Preparing For Compilation", "Creating Web Preferences",
+                               "Adding The AVI File", "Parsing And Adding Components Of WebSite",
+                               "Compilation Completed Successfully", ""}));
 }
 
 TEST_F(CompileTest, EachCompileDrawsANewSiteId) {

@@ -207,11 +207,11 @@ TEST_F(SeparateDataFileTest, AFailedCompileLeavesNeitherProgramNorDataFile) {
        [this] { std::filesystem::create_directories(Path("out/site/in the way")); }, "out/site"},
       {"ViewerStubIsMissing", [this] { std::filesystem::remove(Path("work/[@@]header")); },
        "work/[@@]header"},
-      {"AbortWhilePagesAreEncrypted",
+      {"AbortWhileTheSiteIsAdded",
        [this] {
          port_.on_pump = [this] {
-           if (!compiler_.AbortRequested() && !port_.actions.empty() &&
-               port_.actions.back() == "Encrypting Requested Pages") {
+           if (!compiler_.AbortRequested() && !port_.files.empty() &&
+               port_.files.back() == Path("site/members.htm")) {
              compiler_.CompileClick();
            }
          };

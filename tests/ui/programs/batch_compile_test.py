@@ -173,6 +173,19 @@ class BatchCompileTest(unittest.TestCase):
         self.assertFalse(os.path.exists(self.at("out/b")))
         self.assertIn("quorvex: ", result.stderr)
 
+    def test_a_file_name_with_control_characters_is_told_escaped(self):
+        # A broken link is passed over and named in the warning at the end.
+        os.symlink("gone.html", self.at("site/a\x1b[2Jb\x07.html"))
+        self.new_project("a.qvx", web_dir=self.at("site"), start_page=self.at("site/index.html"),
+                         title="Batch a", output=self.at("out/a"))
+        self.make_dir("out")
+        result = self.batch("/COMPILE", self.at("a.qvx"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("quorvex: " + self.at("site/a\\x1b[2Jb\\x07.html") + ": a link to nothing",
+                      result.stderr)
+        self.assertNotIn("\x1b", result.stderr)
+        self.assertNotIn("\x07", result.stderr)
+
     def test_a_damaged_project_file_ends_the_batch_with_its_error(self):
         write(self.at("broken.qvx"), "this is no project file")
         result = self.batch("/compile", self.at("broken.qvx"))
