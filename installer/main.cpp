@@ -72,7 +72,8 @@ int RunWizard(const InstallArguments& arguments) {
   PackageReader package(program);
   quorvex::viewer::HttpServer server(0);
   SetupWizard wizard(package, InstallEnvironment::Current(), program,
-                     quorvex::viewer::AccessGate(quorvex::viewer::NewSecretToken(), server.Port()));
+                     quorvex::viewer::AccessGate(quorvex::viewer::NewSecretToken(),
+                                                 server.Address(), server.Port()));
   const std::string url = wizard.Gate().StartUrl();
   if (arguments.no_browser) {
     std::cout << url << std::endl;

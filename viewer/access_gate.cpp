@@ -42,9 +42,10 @@ std::string_view CookieValue(std::string_view header, std::string_view name) {
 
 }  // namespace
 
-AccessGate::AccessGate(std::string token, int port, SecretMaker new_secret)
+AccessGate::AccessGate(std::string token, const std::string& address, int port,
+                       SecretMaker new_secret)
     : token_(std::move(token)),
-      host_("127.0.0.1:" + std::to_string(port)),
+      host_(address + ":" + std::to_string(port)),
       cookie_name_("qv-" + std::to_string(port)),
       new_secret_(std::move(new_secret)) {}
 

@@ -13,7 +13,7 @@
 namespace quorvex::viewer {
 
 // Who may talk to the viewer: only requests to the viewer's own address
-// (Host exactly 127.0.0.1:PORT, against DNS rebinding) that belong to the
+// (Host exactly ADDRESS:PORT, against DNS rebinding) that belong to the
 // browser session. The start token, handed to the browser in the start URL
 // (where other local users may read it), works once: its first use opens the
 // session, whose cookie carries a different, fresh secret; the token is then
@@ -35,16 +35,18 @@ class AccessGate {
   // Makes the session's secret.
   using SecretMaker = std::function<std::string()>;
 
-  AccessGate(std::string token, int port, SecretMaker new_secret = NewSecretToken);
+  // `address`: the server's, as text ("127.23.4.5").
+  AccessGate(std::string token, const std::string& address, int port,
+             SecretMaker new_secret = NewSecretToken);
 
   Admission Check(const Request& request);
 
-  // The start URL: http://127.0.0.1:PORT/?token=TOKEN
+  // The start URL: http://ADDRESS:PORT/?token=TOKEN
   std::string StartUrl() const;
   // Where a request carrying the token is sent: the same target without the
   // token parameter.
   static std::string TargetWithoutToken(std::string_view target);
-  // The viewer's own origin, http://127.0.0.1:PORT
+  // The viewer's own origin, http://ADDRESS:PORT
   std::string Origin() const;
 
  private:

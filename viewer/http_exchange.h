@@ -24,6 +24,7 @@ struct Request {
   // conditional (the viewer sends no validators, so none can match).
   std::string range;
   std::string body;
+  int local_port = 0;  // the port of ours the request came in on
 };
 
 // A body made while it is sent, for files too large to hold whole.
@@ -49,6 +50,10 @@ struct Reply {
   std::shared_ptr<BodySource> source;
   // The server closes the connection once this reply is written.
   bool close = false;
+  // Set by the handler when the request belongs to a client it knows (a
+  // session it admitted): under load the server keeps such connections and
+  // lets go of others first.
+  bool trusted = false;
 
   void AddHeader(std::string name, std::string value) {
     headers.emplace_back(std::move(name), std::move(value));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -16,6 +17,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace quorvex::viewer {
 namespace {
@@ -42,6 +45,8 @@ constexpr size_t kSpareDescriptors = 32;
 // When no descriptor is left for a new connection, or the connections let go
 // of have not closed yet, accepting waits this long.
 constexpr std::chrono::milliseconds kAcceptPause{50};
+// Random addresses tried before 127.0.0.1.
+constexpr int kRandomAddresses = 4;
 
 std::string FieldOf(const http::request<http::string_body>& request, http::field field) {
   // A field sent twice is ambiguous: it counts as absent.
@@ -105,8 +110,12 @@ class Connections {
 // One keep-alive connection: read a request, write its reply, again.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, const HttpServer::Handler& handler, Connections& connections)
-      : stream_(std::move(socket)), handler_(handler), connections_(connections) {}
+  Session(tcp::socket socket, int local_port, const HttpServer::Handler& handler,
+          Connections& connections)
+      : stream_(std::move(socket)),
+        local_port_(local_port),
+        handler_(handler),
+        connections_(connections) {}
   ~Session() { connections_.Remove(this); }
 
   void Start() {
@@ -150,6 +159,7 @@ class Session : public std::enable_shared_from_this<Session> {
       request.range = FieldOf(message, http::field::range);
     }
     request.body = message.body();
+    request.local_port = local_port_;
     reply_ = handler_(request);
 
     keep_alive_ = message.keep_alive() && !reply_.close;
@@ -224,6 +234,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   beast::tcp_stream stream_;
+  const int local_port_;
   const HttpServer::Handler& handler_;
   Connections& connections_;
   beast::flat_buffer buffer_;
@@ -307,6 +318,47 @@ bool Connections::PickVictimLocked(std::shared_ptr<Session>& session) {
   return true;
 }
 
+// One listening socket and its accept loop.
+struct Listener {
+  tcp::acceptor acceptor;
+  int port;
+  asio::steady_timer pause;
+};
+
+// A listening socket on `address`:`port` (0: a free port), close-on-exec.
+std::unique_ptr<Listener> Listen(asio::io_context& context, const asio::ip::address_v4& address,
+                                 int port, error_code& error) {
+  tcp::acceptor acceptor(context);
+  const tcp::endpoint endpoint(address, static_cast<uint16_t>(port));
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    error.assign(errno, boost::system::system_category());
+    return nullptr;
+  }
+  acceptor.assign(endpoint.protocol(), fd, error);
+  if (error) {
+    ::close(fd);
+    return nullptr;
+  }
+  acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+  if (!error) acceptor.bind(endpoint, error);
+  if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+  if (error) return nullptr;
+  const int bound = acceptor.local_endpoint().port();
+  return std::make_unique<Listener>(
+      Listener{std::move(acceptor), bound, asio::steady_timer(context)});
+}
+
+// An address of 127.0.0.0/8 outside 127.0.x.x, where the system's own
+// services live (127.0.0.1, 127.0.0.53, 127.0.1.1), and with a last byte
+// other than 0 and 255.
+asio::ip::address_v4 RandomLoopbackAddress() {
+  std::array<uint8_t, 3> random{};
+  FillRandom(random);
+  return asio::ip::address_v4({127, static_cast<uint8_t>(1 + random[0] % 255), random[1],
+                               static_cast<uint8_t>(1 + random[2] % 254)});
+}
+
 }  // namespace
 
 struct HttpServer::State {
@@ -315,32 +367,44 @@ struct HttpServer::State {
   Connections connections{ConnectionLimit()};
   Handler handler;
   asio::io_context context;
-  tcp::acceptor acceptor{context};
-  asio::steady_timer accept_pause{context};
+  asio::ip::address_v4 address;
+  // Guards `listeners` and `running`: AddListener() may come from any thread.
+  std::mutex listeners_mutex;
+  std::vector<std::unique_ptr<Listener>> listeners;
+  bool running = false;
   // Taken over from the start, so that a signal that comes before Run() is
   // kept for it rather than ending the process.
   asio::signal_set signals{context, SIGINT, SIGTERM};
 
-  void Accept() {
-    acceptor.async_wait(tcp::acceptor::wait_read, [this](error_code error) {
+  // Keeps `listener` and starts its accept loop when the server runs.
+  int Keep(std::unique_ptr<Listener> listener) {
+    Listener& kept = *listener;
+    const std::lock_guard lock(listeners_mutex);
+    listeners.push_back(std::move(listener));
+    if (running) asio::post(context, [this, &kept] { Accept(kept); });
+    return kept.port;
+  }
+
+  void Accept(Listener& listener) {
+    listener.acceptor.async_wait(tcp::acceptor::wait_read, [this, &listener](error_code error) {
       if (error) return;  // the acceptor was closed
-      AcceptWaiting();
+      AcceptWaiting(listener);
     });
   }
 
   // Takes the connections waiting now. Sockets are made close-on-exec as
   // they are created, so no program the viewer starts holds one.
-  void AcceptWaiting() {
+  void AcceptWaiting(Listener& listener) {
     for (int taken = 0; taken < 64; ++taken) {
       if (connections.Saturated()) {
         // Wait for the connections let go of to close.
-        PauseAccepting();
+        PauseAccepting(listener);
         return;
       }
-      const int fd =
-          ::accept4(acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      const int fd = ::accept4(listener.acceptor.native_handle(), nullptr, nullptr,
+                               SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd >= 0) {
-        Admit(fd);
+        Admit(fd, listener.port);
         continue;
       }
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;
@@ -348,22 +412,22 @@ struct HttpServer::State {
         // The connection stays queued: free a descriptor and try again in a
         // moment rather than spin on a socket that stays ready.
         connections.DropOne();
-        PauseAccepting();
+        PauseAccepting(listener);
         return;
       }
       // Anything else concerns that one connection only (it was reset, ...).
     }
-    Accept();
+    Accept(listener);
   }
 
-  void PauseAccepting() {
-    accept_pause.expires_after(kAcceptPause);
-    accept_pause.async_wait([this](error_code error) {
-      if (!error) Accept();
+  void PauseAccepting(Listener& listener) {
+    listener.pause.expires_after(kAcceptPause);
+    listener.pause.async_wait([this, &listener](error_code error) {
+      if (!error) Accept(listener);
     });
   }
 
-  void Admit(int fd) {
+  void Admit(int fd, int port) {
     tcp::socket socket(asio::make_strand(context));
     error_code error;
     socket.assign(tcp::v4(), fd, error);
@@ -373,36 +437,66 @@ struct HttpServer::State {
     }
     if (!connections.MakeRoom()) return;  // every connection is busy: refused
     socket.set_option(tcp::no_delay(true), error);
-    std::make_shared<Session>(std::move(socket), handler, connections)->Start();
+    std::make_shared<Session>(std::move(socket), port, handler, connections)->Start();
   }
 };
 
 HttpServer::HttpServer(int port) : state_(std::make_unique<State>()) {
+  // A few random addresses, in case one is taken; 127.0.0.1 where the system
+  // lets no other be bound.
+  std::vector<asio::ip::address_v4> candidates;
+  for (int i = 0; i < kRandomAddresses; ++i) candidates.push_back(RandomLoopbackAddress());
+  candidates.push_back(asio::ip::address_v4::loopback());
   error_code error;
-  const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), static_cast<uint16_t>(port));
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) {
-    error.assign(errno, boost::system::system_category());
-  } else {
-    state_->acceptor.assign(endpoint.protocol(), fd, error);
-    if (error) ::close(fd);
+  for (const asio::ip::address_v4& candidate : candidates) {
+    std::unique_ptr<Listener> listener = Listen(state_->context, candidate, port, error);
+    if (listener) {
+      state_->address = candidate;
+      state_->Keep(std::move(listener));
+      return;
+    }
+    if (error != asio::error::address_in_use &&
+        error != boost::system::errc::address_not_available) {
+      throw std::runtime_error("cannot listen on " + candidate.to_string() + ":" +
+                               std::to_string(port) + ": " + error.message());
+    }
   }
-  if (!error) state_->acceptor.set_option(tcp::acceptor::reuse_address(true), error);
-  if (!error) state_->acceptor.bind(endpoint, error);
-  if (!error) state_->acceptor.listen(asio::socket_base::max_listen_connections, error);
-  if (error) {
-    throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
-                             error.message());
+  std::string others;
+  for (size_t i = 0; i + 1 < candidates.size(); ++i) {
+    others += (i == 0 ? "" : ", ") + candidates[i].to_string();
   }
+  throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + " (nor on " +
+                           others + "): " + error.message());
 }
 
 HttpServer::~HttpServer() = default;
 
-int HttpServer::Port() const { return state_->acceptor.local_endpoint().port(); }
+std::string HttpServer::Address() const { return state_->address.to_string(); }
+
+int HttpServer::Port() const {
+  const std::lock_guard lock(state_->listeners_mutex);
+  return state_->listeners.front()->port;
+}
+
+int HttpServer::AddListener() {
+  error_code error;
+  std::unique_ptr<Listener> listener = Listen(state_->context, state_->address, 0, error);
+  if (!listener) {
+    throw std::runtime_error("cannot listen on another port of " + Address() + ": " +
+                             error.message());
+  }
+  return state_->Keep(std::move(listener));
+}
 
 void HttpServer::Run(Handler handler, int threads, std::function<bool()> tick) {
   state_->handler = std::move(handler);
-  state_->Accept();
+  {
+    const std::lock_guard lock(state_->listeners_mutex);
+    state_->running = true;
+    for (const std::unique_ptr<Listener>& listener : state_->listeners) {
+      state_->Accept(*listener);
+    }
+  }
 
   state_->signals.async_wait([this](error_code error, int) {
     if (!error) Stop();

@@ -135,7 +135,7 @@ int Serve(const Options& options) {
   ExpiryFacts expiry{
       state_directory, [] { return static_cast<int64_t>(std::time(nullptr)); },
       [](const std::string& problem) { std::cerr << kProgram << ": " << problem << '\n'; }};
-  Router router(*site, AccessGate(NewSecretToken(), server.Port()), windows.get(),
+  Router router(*site, AccessGate(NewSecretToken(), server.Address(), server.Port()), windows.get(),
                 std::move(expiry));
 
   const std::string url = router.Gate().StartUrl();

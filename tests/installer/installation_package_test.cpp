@@ -80,20 +80,23 @@ class InstallationPackageTest : public testing::CompileTest {
     testing::ViewerProcess viewer(program, {"--no-browser"}, {"XDG_STATE_HOME=" + Path("state")});
     const std::string url = viewer.ReadLine();
     std::smatch match;
-    if (!std::regex_match(url, match,
-                          std::regex(R"(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{64}))"))) {
+    if (!std::regex_match(
+            url, match,
+            std::regex(R"(http://((127\.\d+\.\d+\.\d+):(\d+))/\?token=([0-9a-f]{64}))"))) {
       ADD_FAILURE() << "no start URL: " << url;
       return "";
     }
-    const int port = std::stoi(match[1]);
-    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
-    const testing::HttpResponse start =
-        testing::Exchange(port, "GET /?token=" + match[2].str() + " HTTP/1.1\r\n" + host +
-                                    "Connection: close\r\n\r\n");
+    const std::string address = match[2];
+    const int port = std::stoi(match[3]);
+    const std::string host = "Host: " + match[1].str() + "\r\n";
+    const testing::HttpResponse start = testing::Exchange(
+        address, port,
+        "GET /?token=" + match[4].str() + " HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n");
     const std::string set_cookie = start.Header("set-cookie");
     const std::string cookie = "Cookie: " + set_cookie.substr(0, set_cookie.find(';')) + "\r\n";
     const testing::HttpResponse page = testing::Exchange(
-        port, "GET /site/index.htm HTTP/1.1\r\n" + host + cookie + "Connection: close\r\n\r\n");
+        address, port,
+        "GET /site/index.htm HTTP/1.1\r\n" + host + cookie + "Connection: close\r\n\r\n");
     EXPECT_EQ(WEXITSTATUS(viewer.Stop()), 0);
     return page.body;
   }
@@ -323,15 +326,17 @@ class WizardSession {
       : process_(package, {"--no-browser"}, environment) {
     const std::string url = process_.ReadLine();
     std::smatch match;
-    if (!std::regex_match(url, match,
-                          std::regex(R"(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{64}))"))) {
+    if (!std::regex_match(
+            url, match,
+            std::regex(R"(http://((127\.\d+\.\d+\.\d+):(\d+))/\?token=([0-9a-f]{64}))"))) {
       throw std::runtime_error("no start URL: " + url);
     }
-    port_ = std::stoi(match[1]);
-    origin_ = "http://127.0.0.1:" + match[1].str();
-    host_ = "Host: 127.0.0.1:" + match[1].str() + "\r\n";
+    address_ = match[2];
+    port_ = std::stoi(match[3]);
+    origin_ = "http://" + match[1].str();
+    host_ = "Host: " + match[1].str() + "\r\n";
     const testing::HttpResponse start =
-        Send("GET /?token=" + match[2].str() + " HTTP/1.1\r\n" + host_);
+        Send("GET /?token=" + match[4].str() + " HTTP/1.1\r\n" + host_);
     const std::string set_cookie = start.Header("set-cookie");
     cookie_ = "Cookie: " + set_cookie.substr(0, set_cookie.find(';')) + "\r\n";
   }
@@ -351,13 +356,15 @@ class WizardSession {
  private:
   testing::HttpResponse Send(const std::string& head) {
     const bool has_body = head.find("\r\n\r\n") != std::string::npos;
-    return testing::Exchange(port_, has_body ? head.substr(0, head.find("\r\n\r\n") + 2) +
-                                                   "Connection: close\r\n\r\n" +
-                                                   head.substr(head.find("\r\n\r\n") + 4)
-                                             : head + "Connection: close\r\n\r\n");
+    return testing::Exchange(address_, port_,
+                             has_body ? head.substr(0, head.find("\r\n\r\n") + 2) +
+                                            "Connection: close\r\n\r\n" +
+                                            head.substr(head.find("\r\n\r\n") + 4)
+                                      : head + "Connection: close\r\n\r\n");
   }
 
   testing::ViewerProcess process_;
+  std::string address_;
   int port_ = 0;
   std::string origin_;
   std::string host_;

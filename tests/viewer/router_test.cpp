@@ -58,8 +58,8 @@ class RouterTest : public testing::ViewerSiteTest {
     ExpiryFacts expiry{(dir_ / "state").string(), [this] { return now_; },
                        [this](const std::string& problem) { warnings_ += problem; }};
     router_ = std::make_unique<Router>(
-        *site_, AccessGate(kToken, kPort, [] { return kSessionSecret; }), nullptr, expiry,
-        [this] { return clock_; },
+        *site_, AccessGate(kToken, "127.0.0.1", kPort, [] { return kSessionSecret; }), nullptr,
+        expiry, [this] { return clock_; },
         [this](const std::string& opener, const std::vector<std::string>& arguments) {
           std::vector<std::string> run = {opener};
           run.insert(run.end(), arguments.begin(), arguments.end());
@@ -1090,8 +1090,8 @@ TEST_F(RouterTest, WindowsReportWhileLockedOrExpired) {
     const std::string program = Build(site);
     SiteArchive archive(program);
     WindowWatch windows;
-    Router router(archive, AccessGate(kToken, kPort, [] { return kSessionSecret; }), &windows,
-                  ExpiryFacts{(dir_ / "state").string(), [] { return kNow; }, nullptr});
+    Router router(archive, AccessGate(kToken, "127.0.0.1", kPort, [] { return kSessionSecret; }),
+                  &windows, ExpiryFacts{(dir_ / "state").string(), [] { return kNow; }, nullptr});
     Request start = Get("/?token=" + kToken);
     start.cookie.clear();
     ASSERT_EQ(router.Handle(start).status, 303);

@@ -100,17 +100,18 @@ struct HttpResponse {
   }
 };
 
-// One connection to 127.0.0.1:port.
+// One connection to `address`:`port`; `address` as text ("127.23.4.5").
 class HttpConnection {
  public:
-  explicit HttpConnection(int port) {
+  HttpConnection(const std::string& address, int port) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      throw std::runtime_error("cannot connect");
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(static_cast<uint16_t>(port));
+    if (::inet_pton(AF_INET, address.c_str(), &peer.sin_addr) != 1 ||
+        ::connect(fd_, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
+      ::close(fd_);
+      throw std::runtime_error("cannot connect to " + address + ":" + std::to_string(port));
     }
   }
   HttpConnection(const HttpConnection&) = delete;
@@ -180,8 +181,9 @@ class HttpConnection {
 };
 
 // Sends one request on a new connection and reads its response.
-inline HttpResponse Exchange(int port, const std::string& request, bool head_only = false) {
-  HttpConnection connection(port);
+inline HttpResponse Exchange(const std::string& address, int port, const std::string& request,
+                             bool head_only = false) {
+  HttpConnection connection(address, port);
   connection.Send(request);
   return connection.Receive(head_only);
 }

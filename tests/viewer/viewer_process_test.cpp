@@ -63,12 +63,13 @@ class ViewerProcessTest : public ViewerSiteTest {
         std::vector<std::string>{"XDG_STATE_HOME=" + (dir_ / "state").string()});
     url_ = viewer_->ReadLine();
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(url_, match,
-                                 std::regex(R"(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{64}))")))
+    ASSERT_TRUE(std::regex_match(
+        url_, match, std::regex(R"(http://(127\.\d+\.\d+\.\d+):(\d+)/\?token=([0-9a-f]{64}))")))
         << url_;
-    port_ = std::stoi(match[1]);
-    token_ = match[2];
-    host_ = "127.0.0.1:" + std::to_string(port_);
+    address_ = match[1];
+    port_ = std::stoi(match[2]);
+    token_ = match[3];
+    host_ = address_ + ":" + std::to_string(port_);
     if (open_session) cookie_ = SessionCookie(UseToken());
   }
 
@@ -88,8 +89,9 @@ class ViewerProcessTest : public ViewerSiteTest {
   }
 
   HttpResponse UseToken() {
-    return Exchange(port_, "GET /?token=" + token_ + " HTTP/1.1\r\nHost: " + host_ +
-                               "\r\nConnection: close\r\n\r\n");
+    return Exchange(
+        address_, port_,
+        "GET /?token=" + token_ + " HTTP/1.1\r\nHost: " + host_ + "\r\nConnection: close\r\n\r\n");
   }
   // NAME=VALUE of a Set-Cookie header.
   static std::string SessionCookie(const HttpResponse& start) {
@@ -108,14 +110,14 @@ class ViewerProcessTest : public ViewerSiteTest {
     return request + "Connection: close\r\n\r\n" + body;
   }
   HttpResponse Get(const std::string& target, const std::string& extra = "") {
-    return Exchange(port_, Request("GET", target, extra));
+    return Exchange(address_, port_, Request("GET", target, extra));
   }
   HttpResponse PostPassword(const std::string& target, const std::string& password) {
-    return Exchange(port_, Request("POST", target, "", "password=" + password));
+    return Exchange(address_, port_, Request("POST", target, "", "password=" + password));
   }
 
   std::unique_ptr<ViewerProcess> viewer_;
-  std::string program_, url_, token_, host_, cookie_;
+  std::string program_, url_, address_, token_, host_, cookie_;
   int port_ = 0;
 };
 
@@ -373,7 +375,7 @@ TEST_F(ViewerProcessTest, ServesOnlyWithTheSecretAndOwnHost) {
        200},
   };
   for (const auto& c : cases) {
-    const HttpResponse response = Exchange(port_, c.request);
+    const HttpResponse response = Exchange(address_, port_, c.request);
     EXPECT_EQ(response.status, c.status) << c.what;
     if (c.status == 403) {
       EXPECT_EQ(response.body, "") << c.what;
@@ -394,14 +396,15 @@ TEST_F(ViewerProcessTest, UnlockedPagesBelongToTheSessionsCookie) {
   Start(Site());
   ASSERT_EQ(PostPassword("/site/sub/Secret.html", "open+sesame").status, 303);
   // Another client that holds a copy of the cookie is the same session.
-  HttpConnection copied(port_);
+  HttpConnection copied(address_, port_);
   copied.Send(Request("GET", "/site/sub/Secret.html"));
   EXPECT_EQ(copied.Receive().body, kSecret);
   // One without it gets nothing, not even by the start URL.
   for (const std::string& cookie : {std::string(), "qv-" + std::to_string(port_) + "=" + token_}) {
     const HttpResponse response =
-        Exchange(port_, "GET /site/sub/Secret.html HTTP/1.1\r\nHost: " + host_ +
-                            "\r\nCookie: " + cookie + "\r\nConnection: close\r\n\r\n");
+        Exchange(address_, port_,
+                 "GET /site/sub/Secret.html HTTP/1.1\r\nHost: " + host_ + "\r\nCookie: " + cookie +
+                     "\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(response.status, 403) << cookie;
     EXPECT_EQ(response.body, "") << cookie;
   }
@@ -425,7 +428,7 @@ TEST_F(ViewerProcessTest, RefusalsCloseTheConnection) {
            "password=open+sesame"},
   };
   for (const auto& c : cases) {
-    HttpConnection connection(port_);
+    HttpConnection connection(address_, port_);
     // Keep-alive asked for, and a second request already sent behind it.
     connection.Send(c.request + Request("GET", "/site/about.html"));
     const HttpResponse refused = connection.Receive();
@@ -586,8 +589,9 @@ TEST_F(ViewerProcessTest, DamagedEncryptedPageIsReportedAsDamaged) {
                                             std::vector<std::string>{});
   const std::string url = viewer_->ReadLine();
   const size_t colon = url.find(':', 5);
+  address_ = url.substr(7, colon - 7);
   port_ = std::stoi(url.substr(colon + 1));
-  host_ = "127.0.0.1:" + std::to_string(port_);
+  host_ = address_ + ":" + std::to_string(port_);
   token_ = url.substr(url.find("token=") + 6);
   cookie_ = SessionCookie(UseToken());
 
@@ -636,7 +640,7 @@ TEST_F(ViewerProcessTest, GzipHeadAndKeepAlive) {
   const HttpResponse plain = Get("/site/index.html");
   EXPECT_EQ(plain.body, kIndex);
 
-  HttpConnection connection(port_);
+  HttpConnection connection(address_, port_);
   const std::string keep = "Host: " + host_ + "\r\nCookie: " + cookie_ + "\r\n\r\n";
   connection.Send("HEAD /site/about.html HTTP/1.1\r\n" + keep);
   const HttpResponse head = connection.Receive(/*head_only=*/true);
@@ -677,7 +681,9 @@ TEST_F(ViewerProcessTest, ListensOnTheGivenPort) {
   const std::string program = Build(site);
   ViewerProcess viewer(program, {"--no-browser", "--port", std::to_string(port)}, {});
   const std::string url = viewer.ReadLine();
-  EXPECT_EQ(url.rfind("http://127.0.0.1:" + std::to_string(port) + "/?token=", 0), 0u) << url;
+  EXPECT_TRUE(std::regex_match(
+      url, std::regex(R"(http://127\.\d+\.\d+\.\d+:)" + std::to_string(port) + R"(/\?token=\w+)")))
+      << url;
   const int status = viewer.Stop();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(viewer.ReadRest(), "");  // exactly one line

@@ -153,18 +153,25 @@ std::string MakeFile(size_t size, bool packs) {
   return file;
 }
 
+// The socket address of `address`:`port`; `address` as text ("127.23.4.5").
+sockaddr_in SocketAddress(const std::string& address, int port) {
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(static_cast<uint16_t>(port));
+  ::inet_pton(AF_INET, address.c_str(), &peer.sin_addr);
+  return peer;
+}
+
 // Sends `request` on a new connection and reads until the viewer closes it,
 // waiting at most `seconds` for each read; what came so far.
-std::string ExchangeWithin(int port, const std::string& request, int seconds) {
+std::string ExchangeWithin(const std::string& address, int port, const std::string& request,
+                           int seconds) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const timeval timeout{seconds, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const sockaddr_in peer = SocketAddress(address, port);
   std::string reply;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0 &&
       ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
           static_cast<ssize_t>(request.size())) {
     char chunk[4096];
@@ -188,17 +195,21 @@ class ViewerTransportTest : public ViewerSiteTest {
         std::vector<std::string>{"XDG_STATE_HOME=" + (dir_ / "state").string()}, descriptor_limit);
     const std::string url = viewer_->ReadLine();
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(url, match, std::regex(R"(http://127\.0\.0\.1:(\d+)(/\?.*))")))
+    ASSERT_TRUE(
+        std::regex_match(url, match, std::regex(R"(http://(127\.\d+\.\d+\.\d+):(\d+)(/\?.*))")))
         << url;
-    port_ = std::stoi(match[1]);
-    host_ = "127.0.0.1:" + std::to_string(port_);
-    const HttpResponse opened = Exchange(port_, Request("GET", match[2]));
+    address_ = match[1];
+    port_ = std::stoi(match[2]);
+    host_ = address_ + ":" + std::to_string(port_);
+    const HttpResponse opened = Exchange(address_, port_, Request("GET", match[3]));
     const std::string set_cookie = opened.Header("set-cookie");
     ASSERT_FALSE(set_cookie.empty()) << opened.raw;
     cookie_ = set_cookie.substr(0, set_cookie.find(';'));
     if (!site.site_password.empty()) {
-      ASSERT_EQ(Exchange(port_, Request("POST", "/", "", "password=" + site.site_password)).status,
-                303);
+      ASSERT_EQ(
+          Exchange(address_, port_, Request("POST", "/", "", "password=" + site.site_password))
+              .status,
+          303);
     }
   }
 
@@ -214,11 +225,12 @@ class ViewerTransportTest : public ViewerSiteTest {
     return request + "Connection: close\r\n\r\n" + body;
   }
   HttpResponse Get(const std::string& target, const std::string& extra = "") const {
-    return Exchange(port_, Request("GET", target, extra));
+    return Exchange(address_, port_, Request("GET", target, extra));
   }
 
   std::string program_;
   std::unique_ptr<Viewer> viewer_;
+  std::string address_;
   int port_ = 0;
   std::string host_;
   std::string cookie_;
@@ -316,7 +328,7 @@ TEST_F(ViewerTransportTest, ManyClientsOfALargeFileKeepMemoryBounded) {
   constexpr int kClients = 16;
   std::vector<std::unique_ptr<HttpConnection>> connections;
   for (int i = 0; i < kClients; ++i) {
-    connections.push_back(std::make_unique<HttpConnection>(port_));
+    connections.push_back(std::make_unique<HttpConnection>(address_, port_));
     connections.back()->Send(Request("GET", "/site/film.txt"));
   }
   std::vector<HttpResponse> responses(kClients);
@@ -349,12 +361,14 @@ TEST_F(ViewerTransportTest, FloodOfIdleConnectionsLocksNobodyOut) {
   // The authorised client is answered at once, not once the flood's
   // connections time out; 15 s leaves room for a loaded machine.
   const auto served = [&] {
-    const std::string reply = ExchangeWithin(port_, Request("GET", "/site/index.html"), 15);
+    const std::string reply =
+        ExchangeWithin(address_, port_, Request("GET", "/site/index.html"), 15);
     return reply.starts_with("HTTP/1.1 200 ") && reply.ends_with(std::string("\r\n\r\n") + kIndex);
   };
   {
     std::vector<std::unique_ptr<HttpConnection>> flood;
-    for (int i = 0; i < 300; ++i) flood.push_back(std::make_unique<HttpConnection>(port_));
+    for (int i = 0; i < 300; ++i)
+      flood.push_back(std::make_unique<HttpConnection>(address_, port_));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(idle());
     EXPECT_TRUE(served());
@@ -365,7 +379,7 @@ TEST_F(ViewerTransportTest, FloodOfIdleConnectionsLocksNobodyOut) {
 
 TEST_F(ViewerTransportTest, RefusedRequestClosesItsConnection) {
   Start(Site());
-  HttpConnection connection(port_);
+  HttpConnection connection(address_, port_);
   // Asks to keep the connection, without the session's cookie.
   connection.Send("GET /site/index.html HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n");
   const HttpResponse refused = connection.Receive();
@@ -374,14 +388,11 @@ TEST_F(ViewerTransportTest, RefusedRequestClosesItsConnection) {
   EXPECT_EQ(connection.Receive().status, 0);  // closed: no second response
 }
 
-// True when a connection to 127.0.0.1:`port` is refused.
-bool Refused(int port) {
+// True when a connection to `address`:`port` is refused.
+bool Refused(const std::string& address, int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool refused = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+  const sockaddr_in peer = SocketAddress(address, port);
+  const bool refused = ::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0 &&
                        errno == ECONNREFUSED;
   ::close(fd);
   return refused;
@@ -416,12 +427,14 @@ TEST_F(ViewerTransportTest, BrowserItStartsHoldsNoneOfItsDescriptors) {
   EXPECT_EQ(rest.find("socket:"), std::string::npos) << rest;
 
   std::smatch match;
-  ASSERT_TRUE(std::regex_search(argument, match, std::regex(R"(127\.0\.0\.1:(\d+)/)"))) << argument;
-  const int port = std::stoi(match[1]);
-  EXPECT_FALSE(Refused(port));
+  ASSERT_TRUE(std::regex_search(argument, match, std::regex(R"((127\.\d+\.\d+\.\d+):(\d+)/)")))
+      << argument;
+  const std::string address = match[1];
+  const int port = std::stoi(match[2]);
+  EXPECT_FALSE(Refused(address, port));
   viewer.reset();
   // The browser lives on; the viewer's port must not.
-  EXPECT_TRUE(Refused(port));
+  EXPECT_TRUE(Refused(address, port));
   ::kill(std::stoi(browser_pid), SIGKILL);
 }
 
@@ -481,19 +494,19 @@ TEST_F(ViewerTransportTest, NoBrowserWindowIsToldOnOneLineAndTheSiteStillServes)
                   0, told.string());
     const std::string line = WhenItHoldsALine(told);
     std::smatch match;
-    ASSERT_TRUE(
-        std::regex_match(line, match,
-                         std::regex(R"(quorvex-viewer: no browser window could be opened; )"
-                                    R"(open (http://127\.0\.0\.1:(\d+)(/\?token=[0-9a-f]{64})) )"
-                                    R"(in a browser\n)")))
+    ASSERT_TRUE(std::regex_match(line, match,
+                                 std::regex(R"(quorvex-viewer: no browser window could be opened; )"
+                                            R"(open (http://(127\.\d+\.\d+\.\d+):(\d+))"
+                                            R"((/\?token=[0-9a-f]{64})) in a browser\n)")))
         << line;
     const std::string url = match[1];
 
     // The address answers: it opens the session, and the site shows.
-    port_ = std::stoi(match[2]);
-    host_ = "127.0.0.1:" + std::to_string(port_);
+    address_ = match[2];
+    port_ = std::stoi(match[3]);
+    host_ = address_ + ":" + std::to_string(port_);
     cookie_.clear();
-    const HttpResponse opened = Exchange(port_, Request("GET", match[3]));
+    const HttpResponse opened = Exchange(address_, port_, Request("GET", match[4]));
     EXPECT_EQ(opened.status, 303);
     cookie_ = opened.Header("set-cookie").substr(0, opened.Header("set-cookie").find(';'));
     EXPECT_NE(Get("/").body.find("id=\"qv-site\""), std::string::npos);
@@ -537,12 +550,13 @@ TEST_F(ViewerTransportTest, PasswordPageKeepsTheProgramRunningWhileItReports) {
                 0, told.string());
   const std::string given = WhenItHoldsALine(arguments);
   std::smatch match;
-  ASSERT_TRUE(std::regex_search(given, match,
-                                std::regex(R"(--app=http://127\.0\.0\.1:(\d+)(/\?token=\w+))")))
+  ASSERT_TRUE(std::regex_search(
+      given, match, std::regex(R"(--app=http://(127\.\d+\.\d+\.\d+):(\d+)(/\?token=\w+))")))
       << given;
-  port_ = std::stoi(match[1]);
-  host_ = "127.0.0.1:" + std::to_string(port_);
-  const HttpResponse opened = Exchange(port_, Request("GET", match[2]));
+  address_ = match[1];
+  port_ = std::stoi(match[2]);
+  host_ = address_ + ":" + std::to_string(port_);
+  const HttpResponse opened = Exchange(address_, port_, Request("GET", match[3]));
   cookie_ = opened.Header("set-cookie").substr(0, opened.Header("set-cookie").find(';'));
   // A locked site's profile is named after the program, not its unread ID.
   EXPECT_NE(given.find("/quorvex-viewer/profiles/path-"), std::string::npos) << given;
@@ -554,13 +568,13 @@ TEST_F(ViewerTransportTest, PasswordPageKeepsTheProgramRunningWhileItReports) {
   EXPECT_EQ(Get("/qv/heartbeat.js").status, 200);
   // Reported past the wait for a window: no word to the user, and it serves on.
   for (int beat = 0; beat < 6; ++beat) {
-    EXPECT_EQ(Exchange(port_, Request("POST", "/qv/heartbeat?w=5eed")).status, 204);
+    EXPECT_EQ(Exchange(address_, port_, Request("POST", "/qv/heartbeat?w=5eed")).status, 204);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
   EXPECT_FALSE(viewer.EndWithin(std::chrono::seconds(0)));
   EXPECT_EQ(ReadText(told), "");
   // Once its window has gone, the program ends by itself.
-  EXPECT_EQ(Exchange(port_, Request("POST", "/qv/closed?w=5eed")).status, 204);
+  EXPECT_EQ(Exchange(address_, port_, Request("POST", "/qv/closed?w=5eed")).status, 204);
   const std::optional<int> status = viewer.EndWithin(std::chrono::seconds(60));
   ASSERT_TRUE(status.has_value()) << "the viewer did not end after its window had gone";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);

@@ -63,7 +63,7 @@ export async function startViewer(t, exe, {stateHome, env: extra = {}} = {}) {
     timer.unref();
   });
   const url = await firstLine;
-  const match = /^(http:\/\/127\.0\.0\.1:\d+)\/\?token=[0-9a-fA-F]+$/.exec(url);
+  const match = /^(http:\/\/127\.\d+\.\d+\.\d+:\d+)\/\?token=[0-9a-fA-F]+$/.exec(url);
   if (!match) throw new Error(`the viewer's first line is not a start URL: ${JSON.stringify(url)}`);
   return {url, origin: match[1], stop};
 }
