@@ -171,12 +171,16 @@ TEST(HttpServerListenersTest, ProgramsStartedHoldNoneOfItsSockets) {
   HttpConnection open(server.Address(), server.Port());
   open.Send(Get("keep-alive"));
   ASSERT_EQ(open.Receive().status, 200);
-  FILE* shell = popen("for fd in /proc/$$/fd/*; do readlink \"$fd\"; done", "r");
+  // What a shell started now holds, standard input and output aside.
+  FILE* shell = popen(
+      "for fd in /proc/$$/fd/*; do case ${fd##*/} in 0|1|2) ;; *) readlink \"$fd\";; esac; done; "
+      "echo listed",
+      "r");
   ASSERT_NE(shell, nullptr);
   std::string held;
   for (int c = std::fgetc(shell); c != EOF; c = std::fgetc(shell)) held += static_cast<char>(c);
   pclose(shell);
-  EXPECT_NE(held.find("pipe:"), std::string::npos) << held;  // the listing worked
+  EXPECT_TRUE(held.ends_with("listed\n")) << held;
   EXPECT_EQ(held.find("socket:"), std::string::npos) << held;
 }
 
