@@ -4,14 +4,13 @@
 #include "viewer/http_server.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <set>
 #include <thread>
 
+#include "tests/viewer/connection_flood.h"
 #include "tests/viewer/viewer_process.h"
 
 namespace quorvex::viewer {
@@ -184,104 +183,16 @@ TEST(HttpServerListenersTest, ProgramsStartedHoldNoneOfItsSockets) {
   EXPECT_EQ(held.find("socket:"), std::string::npos) << held;
 }
 
-// A process that, once told to, opens `count` connections to the server as
-// fast as it can and, for `duration`, opens a new one for each the server
-// lets go of: every other one sends half a request, the rest nothing. The
-// parent learns how many it opened.
-class Flood {
- public:
-  Flood(const std::string& address, int port, size_t count, std::chrono::seconds duration) {
-    int go[2];
-    int told[2];
-    if (::pipe2(go, O_CLOEXEC) != 0 || ::pipe2(told, O_CLOEXEC) != 0) {
-      throw std::runtime_error("pipe");
-    }
-    const sockaddr_in server = SocketAddress(address, port);
-    std::vector<pollfd> held(count);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      // No allocation from here: the parent may run threads.
-      rlimit limit{};
-      ::getrlimit(RLIMIT_NOFILE, &limit);
-      limit.rlim_cur = limit.rlim_max;
-      ::setrlimit(RLIMIT_NOFILE, &limit);
-      char byte;
-      if (::read(go[0], &byte, 1) != 1) ::_exit(1);
-      static constexpr char kHalf[] = "GET / HTTP/1.1\r\nHost: vie";
-      long opened = 0;
-      const auto open = [&](pollfd& connection) {
-        connection.fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (connection.fd < 0) ::_exit(2);
-        connection.events = POLLIN | POLLRDHUP;
-        if (::connect(connection.fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) !=
-            0) {
-          return;  // refused: it shows as hung up, and is opened again
-        }
-        ++opened;
-        if (opened % 2 == 0) ::send(connection.fd, kHalf, sizeof kHalf - 1, MSG_NOSIGNAL);
-      };
-      const auto end = Clock::now() + duration;
-      for (pollfd& connection : held) open(connection);
-      while (Clock::now() < end) {
-        if (::poll(held.data(), held.size(), 10) <= 0) continue;
-        for (pollfd& connection : held) {
-          if (connection.revents == 0) continue;
-          ::close(connection.fd);
-          open(connection);
-        }
-      }
-      ::write(told[1], &opened, sizeof opened);
-      ::_exit(0);
-    }
-    ::close(go[0]);
-    ::close(told[1]);
-    go_ = go[1];
-    told_ = told[0];
-    if (pid_ < 0) throw std::runtime_error("fork");
-  }
-  Flood(const Flood&) = delete;
-  Flood& operator=(const Flood&) = delete;
-  ~Flood() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    ::close(go_);
-    ::close(told_);
-  }
-
-  void Start() { ASSERT_EQ(::write(go_, "g", 1), 1); }
-  bool Running() {
-    if (::waitpid(pid_, nullptr, WNOHANG) == 0) return true;
-    pid_ = 0;
-    return false;
-  }
-  // Once it has ended (Running() said so): how many connections it opened;
-  // -1 when it failed.
-  long Opened() {
-    long opened = -1;
-    if (::read(told_, &opened, sizeof opened) != sizeof opened) return -1;
-    return opened;
-  }
-
- private:
-  pid_t pid_ = 0;
-  int go_ = -1;
-  int told_ = -1;
-};
-
 TEST(HttpServerFloodTest, TrustedClientIsAnsweredWithinASecondDuringAFlood) {
   // A limit for correctness under load, not a benchmark: before, such a
   // flood kept real requests waiting for seconds, as long as it lasted.
   constexpr auto kLimit = std::chrono::seconds(1);
-  // Far more than the server keeps, and all of them fit the kernel's queue
-  // of connections to accept (4096 since Linux 5.4), so that no connection
-  // waits for the kernel to retry it.
-  constexpr int kFloodHeld = 2000;
+  constexpr auto kFloodTime = std::chrono::seconds(3);
+  constexpr int kFloodHeld = 2000;  // far more than the server keeps
   HttpServer server(0);
   const std::string address = server.Address();
   const int port = server.Port();
-  Flood flood(address, port, kFloodHeld, std::chrono::seconds(3));
+  testing::ConnectionFlood flood(address, port, kFloodHeld);
   const Serving serving(server, EchoPort);
 
   // The known client's keep-alive connection, trusted before the flood.
@@ -290,10 +201,11 @@ TEST(HttpServerFloodTest, TrustedClientIsAnsweredWithinASecondDuringAFlood) {
   ASSERT_EQ(kept.Receive().status, 200);
 
   flood.Start();
+  const Clock::time_point end = Clock::now() + kFloodTime;
   Clock::duration slowest_kept{};
   Clock::duration slowest_fresh{};
   int rounds = 0;
-  while (flood.Running()) {
+  while (Clock::now() < end) {
     Clock::time_point start = Clock::now();
     kept.Send(Get("keep-alive"));
     const HttpResponse on_kept = kept.Receive();
@@ -308,7 +220,7 @@ TEST(HttpServerFloodTest, TrustedClientIsAnsweredWithinASecondDuringAFlood) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   // The server had to let go of the flood's connections.
-  EXPECT_GT(flood.Opened(), kFloodHeld);
+  EXPECT_GT(flood.Stop(), kFloodHeld);
   EXPECT_GT(rounds, 0);
   const auto ms = [](Clock::duration time) {
     return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count()) +
