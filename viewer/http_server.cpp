@@ -239,10 +239,11 @@ std::unique_ptr<Listener> Listen(asio::io_context& context, const asio::ip::addr
   acceptor.set_option(tcp::acceptor::reuse_address(true), error);
   if (!error) acceptor.bind(endpoint, error);
   if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+  tcp::endpoint bound;
+  if (!error) bound = acceptor.local_endpoint(error);
   if (error) return nullptr;
-  const int bound = acceptor.local_endpoint().port();
   return std::make_unique<Listener>(
-      Listener{std::move(acceptor), bound, asio::steady_timer(context)});
+      Listener{std::move(acceptor), bound.port(), asio::steady_timer(context)});
 }
 
 // An address of 127.0.0.0/8 outside 127.0.x.x, where the system's own
