@@ -11,7 +11,6 @@
 #include <boost/beast/http.hpp>
 #include <cerrno>
 #include <csignal>
-#include <list>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "viewer/connections.h"
 
 namespace quorvex::viewer {
 namespace {
@@ -28,7 +28,6 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
-using Clock = std::chrono::steady_clock;
 
 // Requests are small: a page address and, at most, a password form.
 constexpr size_t kHeaderLimit = 16 * 1024;
@@ -42,8 +41,12 @@ constexpr std::chrono::seconds kIdleTimeout{30};
 // may open fewer descriptors: a full house lets go of the least useful one.
 constexpr size_t kMaxConnections = 256;
 constexpr size_t kSpareDescriptors = 32;
-// When no descriptor is left for a new connection, or the connections let go
-// of have not closed yet, accepting waits this long.
+// Sockets that may be held beyond the limit while those let go of close.
+constexpr size_t kClosingAllowance = kSpareDescriptors / 2;
+// Connections taken at a time before the work queued meanwhile goes on.
+constexpr int kAcceptBatch = 64;
+// When the process has no descriptor left for a new connection, accepting
+// waits this long.
 constexpr std::chrono::milliseconds kAcceptPause{50};
 // Random addresses tried before 127.0.0.1.
 constexpr int kRandomAddresses = 4;
@@ -64,51 +67,8 @@ size_t ConnectionLimit() {
   return std::clamp<size_t>(usable, 1, kMaxConnections);
 }
 
-class Session;
-
-// The open connections in the order they came, and what each is doing, so
-// that a full house can let go of the one that matters least: one that has
-// not sent a request yet, else the one idle for longest. Thread-safe.
-class Connections {
- public:
-  enum class Phase { kNew, kIdle, kBusy, kDropped };
-
-  explicit Connections(size_t limit) : limit_(limit) {}
-
-  void Add(Session* session);
-  void Remove(Session* session);
-  void Set(Session* session, Phase phase);
-  // True when one more connection may be kept, after letting go of one if
-  // need be; false when every connection is busy with a reply.
-  bool MakeRoom();
-  // Lets go of one connection, if any is new or idle.
-  void DropOne();
-  // True when the sockets held, those let go of but not yet closed included,
-  // leave no room for another: accepting waits until some have closed, so
-  // that a flood never takes the descriptors the viewer needs for its files.
-  bool Saturated();
-
- private:
-  struct Entry {
-    Session* session;
-    Phase phase;
-    Clock::time_point since;
-  };
-  // Marks the connection to let go of; false when there is none. The caller
-  // drops `session` once the lock is released (it may end, and remove itself,
-  // right then); it is null when the session is ending already.
-  bool PickVictimLocked(std::shared_ptr<Session>& session);
-
-  const size_t limit_;
-  // Sockets that may be held beyond `limit_` while let-go ones close.
-  const size_t closing_allowance_ = kSpareDescriptors / 2;
-  std::mutex mutex_;
-  std::list<Entry> entries_;
-  size_t kept_ = 0;  // entries not dropped
-};
-
 // One keep-alive connection: read a request, write its reply, again.
-class Session : public std::enable_shared_from_this<Session> {
+class Session : public Connection, public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket socket, int local_port, const HttpServer::Handler& handler,
           Connections& connections)
@@ -116,15 +76,19 @@ class Session : public std::enable_shared_from_this<Session> {
         local_port_(local_port),
         handler_(handler),
         connections_(connections) {}
-  ~Session() { connections_.Remove(this); }
+  ~Session() override { connections_.Remove(this); }
 
   void Start() {
-    connections_.Add(this);
+    if (!connections_.Add(shared_from_this())) {
+      // Every connection is busy with a reply: this one is refused.
+      stream_.close();
+      return;
+    }
     ReadRequest();
   }
 
-  // Closes the connection from any thread; its pending work ends.
-  void Drop() {
+  // Its pending work ends.
+  void Drop() override {
     asio::post(stream_.get_executor(), [self = shared_from_this()] { self->stream_.close(); });
   }
 
@@ -164,6 +128,7 @@ class Session : public std::enable_shared_from_this<Session> {
                              : std::string();
     request.local_port = local_port_;
     reply_ = handler_(request);
+    if (reply_.trusted) connections_.Trust(this);
 
     keep_alive_ = message.keep_alive() && !reply_.close;
     head_ = {};
@@ -252,75 +217,6 @@ class Session : public std::enable_shared_from_this<Session> {
   uint64_t sent_ = 0;
 };
 
-void Connections::Add(Session* session) {
-  const std::lock_guard lock(mutex_);
-  entries_.push_back({session, Phase::kNew, Clock::now()});
-  ++kept_;
-}
-
-void Connections::Remove(Session* session) {
-  const std::lock_guard lock(mutex_);
-  const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                  [&](const Entry& entry) { return entry.session == session; });
-  if (found == entries_.end()) return;
-  if (found->phase != Phase::kDropped) --kept_;
-  entries_.erase(found);
-}
-
-void Connections::Set(Session* session, Phase phase) {
-  const std::lock_guard lock(mutex_);
-  for (Entry& entry : entries_) {
-    if (entry.session != session) continue;
-    if (entry.phase != Phase::kDropped) {
-      entry.phase = phase;
-      entry.since = Clock::now();
-    }
-    return;
-  }
-}
-
-bool Connections::MakeRoom() {
-  std::shared_ptr<Session> victim;
-  {
-    const std::lock_guard lock(mutex_);
-    if (kept_ < limit_) return true;
-    if (!PickVictimLocked(victim)) return false;
-  }
-  if (victim) victim->Drop();
-  return true;
-}
-
-bool Connections::Saturated() {
-  const std::lock_guard lock(mutex_);
-  return entries_.size() >= limit_ + closing_allowance_;
-}
-
-void Connections::DropOne() {
-  std::shared_ptr<Session> victim;
-  {
-    const std::lock_guard lock(mutex_);
-    PickVictimLocked(victim);
-  }
-  if (victim) victim->Drop();
-}
-
-bool Connections::PickVictimLocked(std::shared_ptr<Session>& session) {
-  auto victim = std::find_if(entries_.begin(), entries_.end(),
-                             [](const Entry& entry) { return entry.phase == Phase::kNew; });
-  if (victim == entries_.end()) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->phase == Phase::kIdle && (victim == entries_.end() || it->since < victim->since)) {
-        victim = it;
-      }
-    }
-  }
-  if (victim == entries_.end()) return false;
-  victim->phase = Phase::kDropped;
-  --kept_;
-  session = victim->session->weak_from_this().lock();
-  return true;
-}
-
 // One listening socket and its accept loop.
 struct Listener {
   tcp::acceptor acceptor;
@@ -346,10 +242,11 @@ std::unique_ptr<Listener> Listen(asio::io_context& context, const asio::ip::addr
   acceptor.set_option(tcp::acceptor::reuse_address(true), error);
   if (!error) acceptor.bind(endpoint, error);
   if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+  tcp::endpoint bound;
+  if (!error) bound = acceptor.local_endpoint(error);
   if (error) return nullptr;
-  const int bound = acceptor.local_endpoint().port();
   return std::make_unique<Listener>(
-      Listener{std::move(acceptor), bound, asio::steady_timer(context)});
+      Listener{std::move(acceptor), bound.port(), asio::steady_timer(context)});
 }
 
 // An address of 127.0.0.0/8 outside 127.0.x.x, where the system's own
@@ -367,7 +264,7 @@ asio::ip::address_v4 RandomLoopbackAddress() {
 struct HttpServer::State {
   // Sessions left in the loop when it goes still remove themselves from
   // `connections` and use `handler`: both outlive the loop.
-  Connections connections{ConnectionLimit()};
+  Connections connections{ConnectionLimit(), kClosingAllowance};
   Handler handler;
   asio::io_context context;
   asio::ip::address_v4 address;
@@ -388,6 +285,7 @@ struct HttpServer::State {
     return kept.port;
   }
 
+  // Waits for connections to come.
   void Accept(Listener& listener) {
     listener.acceptor.async_wait(tcp::acceptor::wait_read, [this, &listener](error_code error) {
       if (error) return;  // the acceptor was closed
@@ -395,39 +293,45 @@ struct HttpServer::State {
     });
   }
 
-  // Takes the connections waiting now. Sockets are made close-on-exec as
-  // they are created, so no program the viewer starts holds one.
+  // Takes the connections waiting, a batch at a time. A flood is accepted as
+  // fast as it comes, so that a real client's connection never waits long
+  // behind it in the queue: the flood's connections are let go of as others
+  // come, and accepting waits only while those let go of still hold too many
+  // sockets, until the first of them has closed. Sockets are made
+  // close-on-exec as they are created, so no program the viewer starts holds
+  // one.
   void AcceptWaiting(Listener& listener) {
-    for (int taken = 0; taken < 64; ++taken) {
-      if (connections.Saturated()) {
-        // Wait for the connections let go of to close.
-        PauseAccepting(listener);
-        return;
-      }
+    for (int taken = 0; taken < kAcceptBatch; ++taken) {
+      if (connections.WaitForRoom([this, &listener] { GoOnAccepting(listener); })) return;
       const int fd = ::accept4(listener.acceptor.native_handle(), nullptr, nullptr,
                                SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd >= 0) {
         Admit(fd, listener.port);
         continue;
       }
-      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        Accept(listener);
+        return;
+      }
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
         // The connection stays queued: free a descriptor and try again in a
         // moment rather than spin on a socket that stays ready.
         connections.DropOne();
-        PauseAccepting(listener);
+        listener.pause.expires_after(kAcceptPause);
+        listener.pause.async_wait([this, &listener](error_code error) {
+          if (!error) AcceptWaiting(listener);
+        });
         return;
       }
       // Anything else concerns that one connection only (it was reset, ...).
     }
-    Accept(listener);
+    GoOnAccepting(listener);
   }
 
-  void PauseAccepting(Listener& listener) {
-    listener.pause.expires_after(kAcceptPause);
-    listener.pause.async_wait([this, &listener](error_code error) {
-      if (!error) Accept(listener);
-    });
+  // Takes the rest of the waiting connections once the work queued now has
+  // had its turn.
+  void GoOnAccepting(Listener& listener) {
+    asio::post(context, [this, &listener] { AcceptWaiting(listener); });
   }
 
   void Admit(int fd, int port) {
@@ -438,7 +342,6 @@ struct HttpServer::State {
       ::close(fd);
       return;
     }
-    if (!connections.MakeRoom()) return;  // every connection is busy: refused
     socket.set_option(tcp::no_delay(true), error);
     std::make_shared<Session>(std::move(socket), port, handler, connections)->Start();
   }
@@ -458,20 +361,18 @@ HttpServer::HttpServer(int port) : state_(std::make_unique<State>()) {
       state_->Keep(std::move(listener));
       return;
     }
-    if (error != asio::error::address_in_use && error != boost::system::errc::address_not_available) {
+    if (error != asio::error::address_in_use &&
+        error != boost::system::errc::address_not_available) {
       throw std::runtime_error("cannot listen on " + candidate.to_string() + ":" +
                                std::to_string(port) + ": " + error.message());
     }
   }
   std::string others;
   for (size_t i = 0; i + 1 < candidates.size(); ++i) {
-    others += (i == 0                       ? ""
-               : i + 2 == candidates.size() ? " or "
-                                            : ", ") +
-              candidates[i].to_string();
+    others += (i == 0 ? "" : ", ") + candidates[i].to_string();
   }
-  throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
-                           error.message() + " (nor on " + others + ")");
+  throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + " (nor on " +
+                           others + "): " + error.message());
 }
 
 HttpServer::~HttpServer() = default;

@@ -4,13 +4,13 @@
 #include "viewer/http_server.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <set>
 #include <thread>
 
+#include "tests/viewer/connection_flood.h"
 #include "tests/viewer/viewer_process.h"
 
 namespace quorvex::viewer {
@@ -41,8 +41,7 @@ std::string Get(const std::string& connection = "close") {
 class Serving {
  public:
   Serving(HttpServer& server, HttpServer::Handler handler, int threads = 2)
-      : server_(server),
-        thread_([&server, handler = std::move(handler), threads] {
+      : server_(server), thread_([&server, handler = std::move(handler), threads] {
           server.Run(handler, threads, nullptr);
         }) {}
   Serving(const Serving&) = delete;
@@ -129,8 +128,7 @@ TEST(HttpServerAddressTest, GivenPortTakenOn127001IsServedOnAnotherAddress) {
   EXPECT_NE(server.Address(), "127.0.0.1");
   EXPECT_EQ(server.Port(), other_service.Port());
   const Serving serving(server, EchoPort);
-  EXPECT_EQ(Exchange(server.Address(), server.Port(), Get()).body,
-            std::to_string(server.Port()));
+  EXPECT_EQ(Exchange(server.Address(), server.Port(), Get()).body, std::to_string(server.Port()));
 }
 
 TEST(HttpServerAddressTest, GivenPortTakenEverywhereIsToldWithAddressAndPort) {
@@ -141,7 +139,7 @@ TEST(HttpServerAddressTest, GivenPortTakenEverywhereIsToldWithAddressAndPort) {
     ADD_FAILURE() << "listens on " << server.Address() << ":" << server.Port();
   } catch (const std::runtime_error& error) {
     const std::string message = error.what();
-    EXPECT_NE(message.find("127.0.0.1:" + port + ": "), std::string::npos) << message;
+    EXPECT_NE(message.find("127.0.0.1:" + port + " "), std::string::npos) << message;
     EXPECT_NE(message.find("in use"), std::string::npos) << message;
   }
 }
@@ -172,102 +170,36 @@ TEST(HttpServerListenersTest, ProgramsStartedHoldNoneOfItsSockets) {
   HttpConnection open(server.Address(), server.Port());
   open.Send(Get("keep-alive"));
   ASSERT_EQ(open.Receive().status, 200);
-  FILE* shell = ::popen("for fd in /proc/$$/fd/*; do readlink \"$fd\"; done", "r");
+  // What a shell started now holds, standard input and output aside.
+  FILE* shell = popen(
+      "for fd in /proc/$$/fd/*; do case ${fd##*/} in 0|1|2) ;; *) readlink \"$fd\";; esac; done; "
+      "echo listed",
+      "r");
   ASSERT_NE(shell, nullptr);
   std::string held;
   for (int c = std::fgetc(shell); c != EOF; c = std::fgetc(shell)) held += static_cast<char>(c);
-  ::pclose(shell);
-  EXPECT_NE(held.find("pipe:"), std::string::npos) << held;  // the listing worked
+  pclose(shell);
+  EXPECT_TRUE(held.ends_with("listed\n")) << held;
   EXPECT_EQ(held.find("socket:"), std::string::npos) << held;
 }
 
-// A process that, once told to, opens connections to the server as fast as
-// it can for `duration`, holding up to `held` of them: every other one sends
-// half a request, the rest nothing. The parent learns how many it opened.
-class Flood {
- public:
-  Flood(const std::string& address, int port, int held, std::chrono::seconds duration) {
-    int go[2];
-    int told[2];
-    if (::pipe2(go, O_CLOEXEC) != 0 || ::pipe2(told, O_CLOEXEC) != 0) {
-      throw std::runtime_error("pipe");
-    }
-    const sockaddr_in server = SocketAddress(address, port);
-    std::vector<int> sockets(static_cast<size_t>(held), -1);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      // Only system calls from here: the parent may run threads.
-      rlimit limit{};
-      ::getrlimit(RLIMIT_NOFILE, &limit);
-      limit.rlim_cur = limit.rlim_max;
-      ::setrlimit(RLIMIT_NOFILE, &limit);
-      char byte;
-      if (::read(go[0], &byte, 1) != 1) ::_exit(1);
-      const int procs = getenv("FLOODERS") ? atoi(getenv("FLOODERS")) : 1;
-      for (int i = 1; i < procs; ++i) if (::fork() == 0) { ::close(told[1]); break; }
-      static constexpr char kHalf[] = "GET / HTTP/1.1\r\nHost: vie";
-      long opened = 0;
-      size_t next = 0;
-      const auto end = Clock::now() + duration;
-      while (Clock::now() < end) {
-        if (sockets[next] >= 0) ::close(sockets[next]);
-        sockets[next] = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (sockets[next] < 0) ::_exit(2);
-        if (::connect(sockets[next], reinterpret_cast<const sockaddr*>(&server), sizeof server) ==
-            0) {
-          ++opened;
-          if (opened % 2 == 0) ::send(sockets[next], kHalf, sizeof kHalf - 1, MSG_NOSIGNAL);
-        }
-        next = (next + 1) % sockets.size();
-      }
-      ::write(told[1], &opened, sizeof opened);
-      ::_exit(0);
-    }
-    ::close(go[0]);
-    ::close(told[1]);
-    go_ = go[1];
-    told_ = told[0];
-    if (pid_ < 0) throw std::runtime_error("fork");
-  }
-  Flood(const Flood&) = delete;
-  Flood& operator=(const Flood&) = delete;
-  ~Flood() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    ::close(go_);
-    ::close(told_);
-  }
-
-  void Start() { ASSERT_EQ(::write(go_, "g", 1), 1); }
-  bool Running() {
-    if (::waitpid(pid_, nullptr, WNOHANG) == 0) return true;
-    pid_ = 0;
-    return false;
-  }
-  // Once it has ended (Running() said so): how many connections it opened; -1 if it failed.
-  long Opened() {
-    long opened = -1;
-    if (::read(told_, &opened, sizeof opened) != sizeof opened) return -1;
-    return opened;
-  }
-
- private:
-  pid_t pid_ = 0;
-  int go_ = -1;
-  int told_ = -1;
-};
+// A limit for correctness under load, not a benchmark (see
+// bench/http_flood_bench.cpp): before, such a flood kept real requests
+// waiting for seconds, as long as it lasted. The sanitizers make the server
+// several times slower, and the same flood takes it longer to get through.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kFloodAnswerLimit = std::chrono::seconds(3);
+#else
+constexpr auto kFloodAnswerLimit = std::chrono::seconds(1);
+#endif
 
 TEST(HttpServerFloodTest, TrustedClientIsAnsweredWithinASecondDuringAFlood) {
-  // A limit for correctness under load, not a benchmark: before, such a
-  // flood kept real requests waiting for 10 s and more.
-  constexpr auto kLimit = std::chrono::seconds(1);
-  constexpr int kFloodHeld = 2000;
+  constexpr auto kFloodTime = std::chrono::seconds(3);
+  constexpr int kFloodHeld = 1000;  // about four times what the server keeps
   HttpServer server(0);
   const std::string address = server.Address();
   const int port = server.Port();
-  Flood flood(address, port, kFloodHeld, std::chrono::seconds(3));
+  testing::ConnectionFlood flood(address, port, kFloodHeld);
   const Serving serving(server, EchoPort);
 
   // The known client's keep-alive connection, trusted before the flood.
@@ -276,10 +208,11 @@ TEST(HttpServerFloodTest, TrustedClientIsAnsweredWithinASecondDuringAFlood) {
   ASSERT_EQ(kept.Receive().status, 200);
 
   flood.Start();
+  const Clock::time_point end = Clock::now() + kFloodTime;
   Clock::duration slowest_kept{};
   Clock::duration slowest_fresh{};
   int rounds = 0;
-  while (flood.Running()) {
+  while (Clock::now() < end) {
     Clock::time_point start = Clock::now();
     kept.Send(Get("keep-alive"));
     const HttpResponse on_kept = kept.Receive();
@@ -293,17 +226,15 @@ TEST(HttpServerFloodTest, TrustedClientIsAnsweredWithinASecondDuringAFlood) {
     ++rounds;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  const long opened = flood.Opened();
-  const auto ms = [](Clock::duration d) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
-  };
-  std::printf("flood: %ld connections opened; %d rounds, slowest %lld ms kept, %lld ms fresh\n",
-              opened, rounds, static_cast<long long>(ms(slowest_kept)),
-              static_cast<long long>(ms(slowest_fresh)));
-  EXPECT_GE(opened, kFloodHeld) << "the flood did not fill what it holds";
+  // The server had to let go of the flood's connections.
+  EXPECT_GT(flood.Stop(), kFloodHeld);
   EXPECT_GT(rounds, 0);
-  EXPECT_LE(slowest_kept, kLimit);
-  EXPECT_LE(slowest_fresh, kLimit);
+  const auto ms = [](Clock::duration time) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count()) +
+           " ms";
+  };
+  EXPECT_LE(slowest_kept, kFloodAnswerLimit) << ms(slowest_kept);
+  EXPECT_LE(slowest_fresh, kFloodAnswerLimit) << ms(slowest_fresh);
 }
 
 }  // namespace
