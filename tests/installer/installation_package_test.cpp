@@ -446,7 +446,8 @@ TEST_F(InstallationPackageTest, WrongPasswordsInTheWizardMakeFurtherAttemptsWait
     EXPECT_EQ(wizard.Post("/install", "password=" + password + dest).status, 303);
     const std::string page = wizard.Get("/").body;
     std::smatch match;
-    if (!std::regex_search(page, match, std::regex(R"(<p class="error">([^<]*)</p>)"))) return "";
+    if (!std::regex_search(page, match, std::regex(R"re(<p class="error">([^<]*)</p>)re")))
+      return "";
     return match[1].str();
   };
   const std::string wrong = "the installation password is wrong; nothing was installed";

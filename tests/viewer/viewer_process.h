@@ -223,10 +223,10 @@ inline std::optional<StartUrl> ParseStartUrl(const std::string& line) {
 inline int SitePortOf(const std::string& toolbar_page) {
   std::smatch match;
   if (!std::regex_search(toolbar_page, match,
-                         std::regex(R"(data-site="http://127\.\d+\.\d+\.\d+:(\d+)")"))) {
+                         std::regex(R"re(data-site="http://127\.\d+\.\d+\.\d+:(\d+)")re"))) {
     return 0;
-}
-return std::stoi(match[1]);
+  }
+  return std::stoi(match[1]);
 }
 
 // The session's action key that a page of the viewer's UI carries in its
@@ -234,10 +234,10 @@ return std::stoi(match[1]);
 inline std::string ActionKeyOf(const std::string& ui_page) {
   std::smatch match;
   if (!std::regex_search(ui_page, match,
-                         std::regex(R"(<meta name="qv-key" content="([^"]*)">)"))) {
+                         std::regex(R"re(<meta name="qv-key" content="([^"]*)">)re"))) {
     return "";
-}
-return match[1];
+  }
+  return match[1];
 }
 
 // The ports that listen at `address` ("127.23.4.5"), from /proc/net/tcp: a

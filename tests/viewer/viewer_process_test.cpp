@@ -614,7 +614,9 @@ TEST_F(ViewerProcessTest, FloodOfWrongPasswordsIsSlowedDownAndUnlocksNothing) {
       const HttpResponse response = attempt(wrong[static_cast<size_t>(i)]);
       ASSERT_EQ(response.body.find("treasure"), std::string::npos) << i;
       ASSERT_EQ(response.body.find("Welcome"), std::string::npos) << i;
-      if (whole_site) ASSERT_NE(response.body.find("qv-password-form"), std::string::npos) << i;
+      if (whole_site) {
+        ASSERT_NE(response.body.find("qv-password-form"), std::string::npos) << i;
+      }
       if (response.status == (whole_site ? 200 : 403)) {
         ASSERT_NE(response.body.find("That password is not right."), std::string::npos) << i;
         ++checked;
