@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive/setup_package.h"
@@ -19,6 +21,7 @@
 #include "project/setting_keys.h"
 #include "tests/compiler/compile_fixture.h"
 #include "tests/support/run_command.h"
+#include "tests/support/stand_in_browser.h"
 #include "tests/support/terminal_session.h"
 #include "tests/viewer/viewer_process.h"
 
@@ -75,28 +78,13 @@ class InstallationPackageTest : public testing::CompileTest {
 
   void Compile() { ASSERT_TRUE(compiler_.CompileBtnClick().has_value()); }
 
-  // Runs the installed program without a browser and fetches its start page.
+  // Runs the installed program without a browser and fetches its start page
+  // from the site's port.
   std::string StartPageOf(const std::string& program) {
     testing::ViewerProcess viewer(program, {"--no-browser"}, {"XDG_STATE_HOME=" + Path("state")});
-    const std::string url = viewer.ReadLine();
-    std::smatch match;
-    if (!std::regex_match(
-            url, match,
-            std::regex(R"(http://((127\.\d+\.\d+\.\d+):(\d+))/\?token=([0-9a-f]{64}))"))) {
-      ADD_FAILURE() << "no start URL: " << url;
-      return "";
-    }
-    const std::string address = match[2];
-    const int port = std::stoi(match[3]);
-    const std::string host = "Host: " + match[1].str() + "\r\n";
-    const testing::HttpResponse start = testing::Exchange(
-        address, port,
-        "GET /?token=" + match[4].str() + " HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n");
-    const std::string set_cookie = start.Header("set-cookie");
-    const std::string cookie = "Cookie: " + set_cookie.substr(0, set_cookie.find(';')) + "\r\n";
-    const testing::HttpResponse page = testing::Exchange(
-        address, port,
-        "GET /site/index.htm HTTP/1.1\r\n" + host + cookie + "Connection: close\r\n\r\n");
+    const testing::ViewerSession session = testing::OpenSession(viewer.ReadLine());
+    const testing::HttpResponse page = session.GetSite("/site/index.htm");
+    EXPECT_EQ(page.status, 200) << page.raw;
     EXPECT_EQ(WEXITSTATUS(viewer.Stop()), 0);
     return page.body;
   }
@@ -439,6 +427,119 @@ TEST_F(InstallationPackageTest, WizardInTheBrowserInstalls) {
   EXPECT_NE(finished.body.find("The installer has finished."), std::string::npos);
   const int status = wizard.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Wrong installation passwords in the wizard make the next attempts wait, as
+// a site's passwords do; while the wait lasts nothing is checked, not even
+// the right password, and nothing is installed. Once it is over, the right
+// password installs.
+TEST_F(InstallationPackageTest, WrongPasswordsInTheWizardMakeFurtherAttemptsWait) {
+  model_.PrefsList.SetValue(kEncryptInstall, "1");
+  model_.PrefsList.SetValue(kInstPasswordStr, "open sesame");
+  Compile();
+  WizardSession wizard(Path("out/site-setup"),
+                       {"HOME=" + Path("home"), "XDG_DATA_HOME=" + Path("home/data"),
+                        "XDG_CONFIG_HOME=" + Path("home/config")});
+  const std::string dest = "&dest=" + FormEncoded(Path("apps"));
+  // The error the page shows after an attempt with `password`; "" for none.
+  const auto attempt = [&](const std::string& password) -> std::string {
+    EXPECT_EQ(wizard.Post("/install", "password=" + password + dest).status, 303);
+    const std::string page = wizard.Get("/").body;
+    std::smatch match;
+    if (!std::regex_search(page, match, std::regex(R"re(<p class="error">([^<]*)</p>)re")))
+      return "";
+    return match[1].str();
+  };
+  const std::string wrong = "the installation password is wrong; nothing was installed";
+  const std::regex waiting_text(
+      R"(Too many wrong passwords\. Please wait (\d+) seconds?, then try again\.)");
+  const auto nothing_installed = [&](const std::string& when) {
+    EXPECT_EQ(TreeOf(Path("apps")), std::set<std::string>{}) << when;
+    EXPECT_FALSE(std::filesystem::exists(Launcher())) << when;
+  };
+
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(attempt("open+says+me"), wrong) << i;
+  EXPECT_EQ(attempt("open+says+me"),
+            "Too many wrong passwords. Please wait 1 second, then try again.");
+  nothing_installed("during the first wait");
+  // Once the wait is over a password is checked again; a wrong one makes
+  // the next wait longer, and the right one is not checked while it lasts.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(attempt("open+says+me"), wrong);
+  const std::string waiting = attempt("open+sesame");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(waiting, match, waiting_text)) << waiting;
+  const int seconds = std::stoi(match[1]);
+  EXPECT_TRUE(seconds == 1 || seconds == 2) << waiting;
+  nothing_installed("during the second wait");
+
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  EXPECT_EQ(attempt("open+sesame"), "");
+  EXPECT_EQ(ReadFileBytes(Folder() + "/site"), ReadFileBytes(Path("out/site")));
+  EXPECT_TRUE(std::filesystem::exists(Launcher()));
+}
+
+// The wizard's window is started as the viewer's is: on a start page in a
+// private folder that hands it the token, with a profile there that keeps
+// nothing. No process shows the token or the session's secret, the token
+// works once, and the folder goes with the wizard.
+TEST_F(InstallationPackageTest, WizardWindowGetsItsSecretByAPrivateStartPage) {
+  Compile();
+  const std::filesystem::path runtime = Path("runtime");
+  const std::filesystem::path report = Path("report");
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  testing::InstallStandInBrowser(Path("bin"));
+  testing::ViewerProcess wizard(
+      Path("out/site-setup"), {},
+      {"PATH=" + Path("bin") + ":/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime.string(),
+       "HOME=" + Path("home"), "XDG_DATA_HOME=" + Path("home/data"),
+       "XDG_CONFIG_HOME=" + Path("home/config"), "QUORVEX_STAND_IN_REPORT=" + report.string()});
+  const testing::StandInReport window = testing::WaitForStandInReport(report);
+  ASSERT_FALSE(window["token"].empty()) << "the stand-in browser did not report";
+
+  const std::vector<std::string>& given = window.arguments;
+  ASSERT_FALSE(given.empty());
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(
+      given.front(), match,
+      std::regex("--app=file://(" + runtime.string() + "/quorvex-setup-[^/]+)/start\\.html")))
+      << given.front();
+  const std::string folder = match[1];
+  EXPECT_EQ(window["folder_mode"], "700");
+  EXPECT_EQ(window["page_mode"], "600");
+  EXPECT_EQ(window["page_left"], "no");
+  EXPECT_NE(std::find(given.begin(), given.end(), "--incognito"), given.end());
+  EXPECT_NE(std::find(given.begin(), given.end(), "--user-data-dir=" + folder + "/profile"),
+            given.end());
+
+  const std::string cookie = window["cookie"];
+  const std::string secret = cookie.substr(cookie.find('=') + 1);
+  ASSERT_EQ(secret.size(), 64u) << cookie;
+  EXPECT_EQ(testing::ProcessesShowing(window["token"]), std::vector<std::string>());
+  EXPECT_EQ(testing::ProcessesShowing(secret), std::vector<std::string>());
+
+  // The window has the session; the token's second use, by post or in the
+  // address, is refused, and so is a request without the cookie.
+  EXPECT_EQ(window["status"], "200");
+  const testing::ViewerSession session = testing::SessionOf(window["origin"], cookie);
+  EXPECT_NE(session.Get(session.ui_port, "/").body.find("<h1>Install Test Site</h1>"),
+            std::string::npos);
+  testing::ViewerSession stranger = session;
+  stranger.cookie.clear();
+  const std::string token = "token=" + window["token"];
+  const testing::HttpResponse again = testing::Exchange(
+      session.address, session.ui_port,
+      stranger.Request(session.ui_port, "POST", "/qv/start", "Origin: null\r\n", token));
+  EXPECT_EQ(again.status, 403);
+  EXPECT_EQ(again.Header("set-cookie"), "");
+  EXPECT_EQ(stranger.Get(session.ui_port, "/?" + token).status, 403);
+  EXPECT_EQ(stranger.Get(session.ui_port, "/").status, 403);
+
+  const int status = wizard.Stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+  window.Kill();
 }
 
 // A package may not be written over the program it installs.

@@ -25,9 +25,11 @@ inline void InstallStandInBrowser(const std::filesystem::path& bin) {
 }
 
 // What the stand-in wrote, once it has (waiting at most a minute, a guard
-// against hangs): its arguments in order, and the other names' values.
+// against hangs): its arguments in order, the descriptors it was started
+// with ("NUMBER TARGET"), and the other names' values.
 struct StandInReport {
   std::vector<std::string> arguments;
+  std::vector<std::string> descriptors;
   std::map<std::string, std::string> values;
 
   std::string operator[](const std::string& name) const {
@@ -53,6 +55,8 @@ inline StandInReport WaitForStandInReport(const std::filesystem::path& report) {
     const std::string value = line.substr(equals + 1);
     if (name == "argument") {
       result.arguments.push_back(value);
+    } else if (name == "descriptor") {
+      result.descriptors.push_back(value);
     } else {
       result.values[name] = value;
     }

@@ -4,10 +4,10 @@
 # stays on until it is killed.
 #
 # The file it writes (QUORVEX_STAND_IN_REPORT, put in place whole), one
-# "name=value" a line: each argument, the start page and its mode and its
-# folder's (octal), the token, the answer to its post (status, cookie,
-# origin), and whether the start page was still there once the post had been
-# answered.
+# "name=value" a line: each argument, each descriptor it was started with
+# ("NUMBER TARGET"), the start page and its mode and its folder's (octal),
+# the token, the answer to its post (status, cookie, origin), and whether the
+# start page was still there once the post had been answered.
 import http.client
 import os
 import re
@@ -16,7 +16,19 @@ import time
 import urllib.parse
 
 
+def descriptors():
+    """What each descriptor this process holds leads to."""
+    held = []
+    for fd in sorted(os.listdir('/proc/self/fd'), key=int):
+        try:
+            held.append(fd + ' ' + os.readlink('/proc/self/fd/' + fd))
+        except OSError:
+            pass  # the listing's own, closed by now
+    return held
+
+
 def main():
+    inherited = descriptors()
     report_path = os.environ['QUORVEX_STAND_IN_REPORT']
     arguments = sys.argv[1:]
     report = {}
@@ -46,6 +58,8 @@ def main():
     with open(report_path + '.part', 'w', encoding='utf-8') as f:
         for argument in arguments:
             f.write('argument=' + argument + '\n')
+        for descriptor in inherited:
+            f.write('descriptor=' + descriptor + '\n')
         for name, value in report.items():
             f.write(name + '=' + str(value) + '\n')
     os.rename(report_path + '.part', report_path)

@@ -55,22 +55,28 @@ class ViewerProcessTest : public ViewerSiteTest {
     Launch(Build(site), open_session);
   }
 
-  // Starts `program` with --no-browser as Start does.
+  // Starts `program` with --no-browser as Start does; with `open_session`
+  // the session also reads the UI's first page (the site's port, the action
+  // key).
   void Launch(const std::string& program, bool open_session = true) {
     program_ = program;
     viewer_ = std::make_unique<ViewerProcess>(
         program_, std::vector<std::string>{"--no-browser"},
         std::vector<std::string>{"XDG_STATE_HOME=" + (dir_ / "state").string()});
     url_ = viewer_->ReadLine();
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(
-        url_, match, std::regex(R"(http://(127\.\d+\.\d+\.\d+):(\d+)/\?token=([0-9a-f]{64}))")))
-        << url_;
-    address_ = match[1];
-    port_ = std::stoi(match[2]);
-    token_ = match[3];
+    const std::optional<StartUrl> start = ParseStartUrl(url_);
+    ASSERT_TRUE(start.has_value()) << url_;
+    address_ = start->address;
+    port_ = start->port;
+    token_ = start->token;
     host_ = address_ + ":" + std::to_string(port_);
-    if (open_session) cookie_ = SessionCookie(UseToken());
+    session_ = ViewerSession();
+    session_.address = address_;
+    session_.ui_port = port_;
+    if (!open_session) return;
+    cookie_ = SessionCookie(UseToken());
+    session_.cookie = cookie_;
+    session_.ReadUi();
   }
 
   // Writes the site as a data file, the archive alone, at `program` with
@@ -112,13 +118,53 @@ class ViewerProcessTest : public ViewerSiteTest {
   HttpResponse Get(const std::string& target, const std::string& extra = "") {
     return Exchange(address_, port_, Request("GET", target, extra));
   }
-  HttpResponse PostPassword(const std::string& target, const std::string& password) {
-    return Exchange(address_, port_, Request("POST", target, "", "password=" + password));
+  // The site's file `target` (under /site/), from the site's port.
+  HttpResponse GetSite(const std::string& target, const std::string& extra = "") const {
+    return session_.GetSite(target, extra);
+  }
+  // The whole site's password, given on its password page.
+  HttpResponse PostSitePassword(const std::string& password) const {
+    return session_.PostUi("/", "password=" + password);
+  }
+  // Unlocks the protected page `path` with `password` (form-encoded) and
+  // shows it from its own port, where the site's port now leads.
+  HttpResponse UnlockAndShow(const std::string& path, const std::string& password) {
+    const HttpResponse unlocked = session_.Unlock(path, password);
+    EXPECT_EQ(unlocked.status, 200) << path << ": " << unlocked.body;
+    const int page_port = session_.PortOf(unlocked.body);
+    EXPECT_NE(page_port, 0) << unlocked.body;
+    EXPECT_NE(page_port, session_.site_port);
+    EXPECT_NE(page_port, session_.ui_port);
+    EXPECT_EQ(unlocked.body, session_.Origin(page_port) + path);
+    const HttpResponse moved = GetSite(path);
+    EXPECT_EQ(moved.status, 303) << path;
+    EXPECT_EQ(moved.Header("location"), unlocked.body) << path;
+    HttpResponse shown = session_.Follow(unlocked.body);
+    EXPECT_EQ(shown.status, 200) << path;
+    // Decrypted bytes are never kept by the browser.
+    EXPECT_EQ(shown.Header("cache-control"), "no-store") << path;
+    return shown;
+  }
+
+  // The site's port while the whole site is locked, when no page of the UI
+  // names it: the viewer's other port.
+  int LockedSitePort() const {
+    std::vector<int> ports = ListeningPorts(address_);
+    std::erase(ports, port_);
+    EXPECT_EQ(ports.size(), 1u) << "the viewer listens on more than its UI's and site's ports";
+    return ports.empty() ? 0 : ports.front();
+  }
+
+  // The stand-in the site's port shows for a protected page still locked.
+  static bool IsStandIn(const HttpResponse& response) {
+    return response.status == 200 &&
+           response.body.find("<main id=\"qv-locked\">") != std::string::npos;
   }
 
   std::unique_ptr<ViewerProcess> viewer_;
   std::string program_, url_, address_, token_, host_, cookie_;
-  int port_ = 0;
+  int port_ = 0;  // the UI's
+  ViewerSession session_;
 };
 
 TEST_F(ViewerProcessTest, HelpVersionAndUsageErrors) {
@@ -192,10 +238,9 @@ TEST_F(ViewerProcessTest, ProgramWithoutSiteServesItsDataFile) {
   for (const std::filesystem::path& started : {program, dir_ / "links" / "harbour-lane"}) {
     SCOPED_TRACE(started.string());
     Launch(started.string());
-    EXPECT_EQ(Get("/site/index.html").body, kIndex);
-    EXPECT_NE(Get("/site/sub/Secret.html").body.find("qv-password-form"), std::string::npos);
-    EXPECT_EQ(PostPassword("/site/sub/Secret.html", "open+sesame").status, 303);
-    EXPECT_EQ(Get("/site/sub/Secret.html").body, kSecret);
+    EXPECT_EQ(GetSite("/site/index.html").body, Tagged(kIndex));
+    EXPECT_TRUE(IsStandIn(GetSite("/site/sub/Secret.html")));
+    EXPECT_EQ(UnlockAndShow("/site/sub/Secret.html", "open+sesame").body, Tagged(kSecret));
     EXPECT_EQ(WEXITSTATUS(viewer_->Stop()), 0);
   }
 }
@@ -204,8 +249,8 @@ TEST_F(ViewerProcessTest, NewDataFileUpdatesTheSite) {
   const std::filesystem::path program = dir_ / "app" / "site";
   BuildWithDataFile(Site(), program);
   Launch(program.string());
-  EXPECT_EQ(Get("/site/index.html").body, kIndex);
-  EXPECT_EQ(Get("/site/news.html").status, 404);
+  EXPECT_EQ(GetSite("/site/index.html").body, Tagged(kIndex));
+  EXPECT_EQ(GetSite("/site/news.html").status, 404);
   viewer_.reset();
 
   // The next edition of the site: a page changed, one added, the protected
@@ -218,13 +263,15 @@ TEST_F(ViewerProcessTest, NewDataFileUpdatesTheSite) {
   BuildWithDataFile(next, program);
   ASSERT_EQ(ReadFileBytes(program), viewer);
   Launch(program.string());
-  EXPECT_EQ(Get("/site/index.html").body, "<html><body>Second edition</body></html>");
-  EXPECT_EQ(Get("/site/news.html").body, "<html><body>News</body></html>");
-  const HttpResponse old_password = PostPassword("/site/sub/Secret.html", "open+sesame");
-  EXPECT_NE(old_password.status, 303);
+  EXPECT_EQ(GetSite("/site/index.html").body, Tagged("<html><body>Second edition</body></html>"));
+  EXPECT_EQ(GetSite("/site/news.html").body, Tagged("<html><body>News</body></html>"));
+  const HttpResponse old_password = session_.Unlock("/site/sub/Secret.html", "open+sesame");
+  // (A wrong password may pass the check of the entry's header, and then
+  // counts as damaged data: either way the page stays locked.)
+  EXPECT_NE(old_password.status, 200);
   EXPECT_EQ(old_password.body.find("treasure"), std::string::npos);
-  EXPECT_EQ(PostPassword("/site/sub/Secret.html", "new+password").status, 303);
-  EXPECT_EQ(Get("/site/sub/Secret.html").body, kSecret);
+  EXPECT_TRUE(IsStandIn(GetSite("/site/sub/Secret.html")));
+  EXPECT_EQ(UnlockAndShow("/site/sub/Secret.html", "new+password").body, Tagged(kSecret));
 }
 
 TEST_F(ViewerProcessTest, SiteBehindTheProgramWinsOverADataFile) {
@@ -242,7 +289,7 @@ TEST_F(ViewerProcessTest, SiteBehindTheProgramWinsOverADataFile) {
   std::filesystem::copy_file(dir_ / "data-only" / "site.dat", dir_ / "app" / "site.dat");
 
   Launch(program);
-  EXPECT_EQ(Get("/site/index.html").body, kIndex);
+  EXPECT_EQ(GetSite("/site/index.html").body, Tagged(kIndex));
   viewer_.reset();
   const std::string resolved = std::filesystem::canonical(program).string();
 
@@ -394,19 +441,28 @@ TEST_F(ViewerProcessTest, ServesOnlyWithTheSecretAndOwnHost) {
 
 TEST_F(ViewerProcessTest, UnlockedPagesBelongToTheSessionsCookie) {
   Start(Site());
-  ASSERT_EQ(PostPassword("/site/sub/Secret.html", "open+sesame").status, 303);
+  const HttpResponse unlocked = session_.Unlock("/site/sub/Secret.html", "open+sesame");
+  ASSERT_EQ(unlocked.status, 200) << unlocked.body;
+  const int page_port = session_.PortOf(unlocked.body);
+  ASSERT_NE(page_port, 0) << unlocked.body;
   // Another client that holds a copy of the cookie is the same session.
-  HttpConnection copied(address_, port_);
-  copied.Send(Request("GET", "/site/sub/Secret.html"));
-  EXPECT_EQ(copied.Receive().body, kSecret);
-  // One without it gets nothing, not even by the start URL.
+  HttpConnection copied(address_, page_port);
+  copied.Send(session_.Request(page_port, "GET", "/site/sub/Secret.html"));
+  EXPECT_EQ(copied.Receive().body, Tagged(kSecret));
+  // One without it gets nothing on any port, not even by the start URL, and
+  // cannot unlock the page with its password and the action key.
   for (const std::string& cookie : {std::string(), "qv-" + std::to_string(port_) + "=" + token_}) {
-    const HttpResponse response =
-        Exchange(address_, port_,
-                 "GET /site/sub/Secret.html HTTP/1.1\r\nHost: " + host_ + "\r\nCookie: " + cookie +
-                     "\r\nConnection: close\r\n\r\n");
-    EXPECT_EQ(response.status, 403) << cookie;
-    EXPECT_EQ(response.body, "") << cookie;
+    SCOPED_TRACE(cookie);
+    ViewerSession other = session_;
+    other.cookie = cookie;
+    for (const int port : {page_port, session_.site_port, port_}) {
+      const HttpResponse response = other.Get(port, "/site/sub/Secret.html");
+      EXPECT_EQ(response.status, 403) << port;
+      EXPECT_EQ(response.body, "") << port;
+    }
+    const HttpResponse unlock = other.Unlock("/site/sub/Secret.html", "open+sesame");
+    EXPECT_EQ(unlock.status, 403);
+    EXPECT_EQ(unlock.body, "");
   }
   const HttpResponse start = UseToken();
   EXPECT_EQ(start.status, 403);
@@ -415,29 +471,49 @@ TEST_F(ViewerProcessTest, UnlockedPagesBelongToTheSessionsCookie) {
 
 TEST_F(ViewerProcessTest, RefusalsCloseTheConnection) {
   Start(Site());
+  const int site_port = session_.site_port;
+  const std::string site_host = address_ + ":" + std::to_string(site_port);
+  // A form posted to `target` at `host` with the Origin lines `origins`;
+  // keep-alive asked for.
+  const auto post = [&](const std::string& target, const std::string& host,
+                        const std::string& origins, const std::string& body) {
+    return "POST " + target + " HTTP/1.1\r\nHost: " + host + "\r\nCookie: " + cookie_ + "\r\n" +
+           origins + "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  const std::string unlock = "path=/site/sub/Secret.html&password=open+sesame";
+  const std::string ui_origin = "Origin: http://" + host_ + "\r\n";
+  const std::string site_origin = "Origin: http://" + site_host + "\r\n";
+  const std::string attacker = "Origin: http://attacker.example\r\n";
+  const std::string key = "qv-key=" + session_.key + "&";
   const struct {
     const char* what;
+    int port;
     std::string request;
   } cases[] = {
-      {"no cookie", "GET / HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n"},
-      {"form with two origins",
-       "POST /site/sub/Secret.html HTTP/1.1\r\nHost: " + host_ + "\r\nCookie: " + cookie_ +
-           "\r\nOrigin: http://" + host_ +
-           "\r\nOrigin: http://attacker.example\r\n"
-           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 20\r\n\r\n"
-           "password=open+sesame"},
+      {"no cookie", port_, "GET / HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n"},
+      {"no cookie, on the site's port", site_port,
+       "GET /site/about.html HTTP/1.1\r\nHost: " + site_host + "\r\n\r\n"},
+      {"a page's form with two origins", site_port,
+       post("/site/sub/Secret.html", site_host, site_origin + attacker, "password=open+sesame")},
+      {"an unlocking with two origins", port_,
+       post("/qv/unlock", host_, ui_origin + attacker, key + unlock)},
+      {"an unlocking from the site's origin", port_,
+       post("/qv/unlock", host_, site_origin, key + unlock)},
+      {"an unlocking without the action key", port_,
+       post("/qv/unlock", host_, ui_origin, unlock + "&qv-key=")},
   };
   for (const auto& c : cases) {
-    HttpConnection connection(address_, port_);
+    HttpConnection connection(address_, c.port);
     // Keep-alive asked for, and a second request already sent behind it.
-    connection.Send(c.request + Request("GET", "/site/about.html"));
+    connection.Send(c.request + session_.Request(c.port, "GET", "/site/about.html"));
     const HttpResponse refused = connection.Receive();
     EXPECT_EQ(refused.status, 403) << c.what;
     EXPECT_EQ(refused.Header("connection"), "close") << c.what;
     EXPECT_EQ(connection.Receive().status, 0) << c.what << ": the connection stays open";
   }
-  // The form was not taken.
-  EXPECT_NE(Get("/site/sub/Secret.html").body.find("qv-password-form"), std::string::npos);
+  // No form was taken: the page is still locked.
+  EXPECT_TRUE(IsStandIn(GetSite("/site/sub/Secret.html")));
 }
 
 TEST_F(ViewerProcessTest, PathsNeverReachTheFileSystem) {
@@ -460,13 +536,25 @@ TEST_F(ViewerProcessTest, PathsNeverReachTheFileSystem) {
       "/qv/../site/sub/Secret.html",
       "/site/sub/../../outside.html",
   };
-  for (const char* target : targets) {
-    const HttpResponse response = Get(target);
-    EXPECT_TRUE(response.status == 404 || response.status == 400)
-        << target << " " << response.status;
-    EXPECT_EQ(response.body.find("root:"), std::string::npos) << target;
-    EXPECT_EQ(response.body.find("OUTSIDE"), std::string::npos) << target;
-    EXPECT_EQ(response.body.find("treasure"), std::string::npos) << target;
+  const auto leaks_nothing = [](const HttpResponse& response, const std::string& what) {
+    EXPECT_EQ(response.body.find("root:"), std::string::npos) << what;
+    EXPECT_EQ(response.body.find("OUTSIDE"), std::string::npos) << what;
+    EXPECT_EQ(response.body.find("treasure"), std::string::npos) << what;
+  };
+  for (const std::string target : targets) {
+    const HttpResponse site = GetSite(target);
+    EXPECT_TRUE(site.status == 404 || site.status == 400) << target << " " << site.status;
+    leaks_nothing(site, target);
+    // The UI's port serves no file: what is under /site/ it leads to the
+    // site's port as it was asked.
+    const HttpResponse ui = Get(target);
+    if (target.starts_with("/site/")) {
+      EXPECT_EQ(ui.status, 303) << target;
+      EXPECT_EQ(ui.Header("location"), session_.Origin(session_.site_port) + target);
+    } else {
+      EXPECT_TRUE(ui.status == 404 || ui.status == 400) << target << " " << ui.status;
+    }
+    leaks_nothing(ui, target + " on the UI's port");
   }
 }
 
@@ -477,17 +565,22 @@ TEST_F(ViewerProcessTest, ProtectedEntryUnderOtherSpellingsStaysLocked) {
       "/site/sub%5CSecret.html",     "/site/sub\\Secret.html",  "/site/%73%75%62/%53ecret.html",
       "/site/sub/Secret.html?raw=1", "/site/./sub/Secret.html", "/site/sub//Secret.html",
   };
-  for (const char* target : spellings) {
+  for (const std::string target : spellings) {
     for (const char* encoding : {"", "Accept-Encoding: gzip\r\n"}) {
-      const HttpResponse response = Get(target, encoding);
+      const HttpResponse response = GetSite(target, encoding);
       EXPECT_EQ(response.body.find("treasure"), std::string::npos) << target;
       EXPECT_EQ(response.Header("content-encoding"), "") << target;
       if (response.status == 200) {
-        EXPECT_NE(response.body.find("qv-password-form"), std::string::npos) << target;
+        EXPECT_TRUE(IsStandIn(response)) << target;
         EXPECT_EQ(response.Header("cache-control"), "no-store") << target;
       } else {
         EXPECT_EQ(response.status, 404) << target;
       }
+      // The UI's port only leads there.
+      const HttpResponse ui = Get(target, encoding);
+      EXPECT_EQ(ui.status, 303) << target;
+      EXPECT_EQ(ui.Header("location"), session_.Origin(session_.site_port) + target);
+      EXPECT_EQ(ui.body.find("treasure"), std::string::npos) << target;
     }
   }
 }
@@ -497,39 +590,56 @@ TEST_F(ViewerProcessTest, FloodOfWrongPasswordsIsSlowedDownAndUnlocksNothing) {
     const char* what;
     std::string site_password;
     std::string entry;  // the entry the password opens
-    std::string target;
   };
   const Case cases[] = {
-      {"protected page", "", "sub\\Secret.html", "/site/sub/Secret.html"},
-      {"whole site", kSitePassword, "WebPrefs", "/"},
+      {"protected page", "", "sub\\Secret.html"},
+      {"whole site", kSitePassword, "WebPrefs"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     TestSite site = Site();
     site.site_password = c.site_password;
     Start(site);
+    // A page's password is given to the toolbar's prompt, which shows the
+    // answer's text; the site's on its password page.
+    const bool whole_site = !c.site_password.empty();
+    const auto attempt = [&](const std::string& password) {
+      return whole_site ? PostSitePassword(password)
+                        : session_.Unlock("/site/sub/Secret.html", password);
+    };
     constexpr int kAttempts = 200;
     const std::vector<std::string> wrong = RefusedPasswords(program_, c.entry, kAttempts);
     int checked = 0;
     for (int i = 0; i < kAttempts; ++i) {
-      const HttpResponse response = PostPassword(c.target, wrong[static_cast<size_t>(i)]);
-      ASSERT_NE(response.body.find("qv-password-form"), std::string::npos) << c.what << i;
-      ASSERT_EQ(response.body.find("treasure"), std::string::npos) << c.what << i;
-      ASSERT_EQ(response.body.find("Welcome"), std::string::npos) << c.what << i;
-      if (response.status == 200) {
-        ASSERT_NE(response.body.find("That password is not right."), std::string::npos) << c.what;
+      const HttpResponse response = attempt(wrong[static_cast<size_t>(i)]);
+      ASSERT_EQ(response.body.find("treasure"), std::string::npos) << i;
+      ASSERT_EQ(response.body.find("Welcome"), std::string::npos) << i;
+      if (whole_site) {
+        ASSERT_NE(response.body.find("qv-password-form"), std::string::npos) << i;
+      }
+      if (response.status == (whole_site ? 200 : 403)) {
+        ASSERT_NE(response.body.find("That password is not right."), std::string::npos) << i;
         ++checked;
       } else {
         // Answered at once, without a check, while the wait lasts.
-        ASSERT_EQ(response.status, 429) << c.what << i;
-        ASSERT_GE(checked, 3) << c.what;
-        const int wait = std::stoi(response.Header("retry-after"));
-        ASSERT_TRUE(wait >= 1 && wait <= 30) << c.what << i;
+        ASSERT_EQ(response.status, 429) << i;
+        ASSERT_GE(checked, 3);
+        const std::string wait = response.Header("retry-after");
+        ASSERT_TRUE(std::stoi(wait) >= 1 && std::stoi(wait) <= 30) << i;
+        ASSERT_NE(response.body.find("Too many wrong passwords. Please wait " + wait + " second"),
+                  std::string::npos)
+            << response.body;
       }
     }
     // The waits double: however slowly the attempts came, few were checked.
-    EXPECT_GE(checked, 3) << c.what;
-    EXPECT_LE(checked, 12) << c.what;
-    EXPECT_NE(Get(c.target).body.find("qv-password-form"), std::string::npos) << c.what;
+    EXPECT_GE(checked, 3);
+    EXPECT_LE(checked, 12);
+    if (whole_site) {
+      EXPECT_NE(Get("/").body.find("qv-password-form"), std::string::npos);
+      EXPECT_EQ(session_.Get(LockedSitePort(), "/site/index.html").status, 403);
+    } else {
+      EXPECT_TRUE(IsStandIn(GetSite("/site/sub/Secret.html")));
+    }
     viewer_.reset();
   }
 }
@@ -542,38 +652,68 @@ TEST_F(ViewerProcessTest, WholeSitePasswordGuardsEverything) {
     const char* target;
     std::string file;
   } files[] = {
-      {"/site/index.html", kIndex},
-      {"/site/about.html", kAbout},
+      {"/site/index.html", Tagged(kIndex)},
+      {"/site/about.html", Tagged(kAbout)},
       {"/site/img/logo.png", ReadText(dir_ / "site" / "img" / "logo.png")},
       {"/site/notes.txt", ""},
   };
-  for (const char* target : {"/", "/qv/animation.png", "/qv/toolbar.js"}) {
+  // The UI's port shows the password page whatever is asked; the page names
+  // no site, whose port serves nothing.
+  EXPECT_EQ(session_.site_port, 0);
+  const int site_port = LockedSitePort();
+  std::vector<std::string> targets = {"/", "/qv/animation.png", "/qv/toolbar.js"};
+  for (const auto& f : files) targets.push_back(f.target);
+  for (const std::string& target : targets) {
     const HttpResponse response = Get(target, "Accept-Encoding: gzip\r\n");
     EXPECT_NE(response.body.find("qv-password-form"), std::string::npos) << target;
+    EXPECT_EQ(response.body.find("Welcome"), std::string::npos) << target;
+    EXPECT_EQ(response.Header("content-encoding"), "") << target;
   }
-  for (const auto& f : files) {
-    const HttpResponse response = Get(f.target, "Accept-Encoding: gzip\r\n");
-    EXPECT_NE(response.body.find("qv-password-form"), std::string::npos) << f.target;
-    EXPECT_EQ(response.body.find("Welcome"), std::string::npos) << f.target;
-    EXPECT_EQ(response.Header("content-encoding"), "") << f.target;
+  for (const std::string target : {"/site/index.html", "/site/img/logo.png", "/qv/agent.js"}) {
+    const HttpResponse response = session_.Get(site_port, target, "Accept-Encoding: gzip\r\n");
+    EXPECT_EQ(response.status, 403) << target;
+    EXPECT_EQ(response.body, "") << target;
   }
   const std::string wrong = RefusedPasswords(program_, "WebPrefs", 1)[0];
-  EXPECT_NE(PostPassword("/", wrong).body.find("id=\"qv-error\""), std::string::npos);
-  EXPECT_EQ(PostPassword("/", "whole+site").status, 303);
+  EXPECT_NE(PostSitePassword(wrong).body.find("id=\"qv-error\""), std::string::npos);
+  // The right password counts only from the UI's own page: from its origin,
+  // with the action key.
+  const std::string right = "password=whole+site";
+  const struct {
+    const char* what;
+    std::string origin;
+    std::string body;
+  } refused[] = {
+      {"no action key", session_.UiOrigin(), right},
+      {"a wrong action key", session_.UiOrigin(), "qv-key=" + std::string(64, '0') + "&" + right},
+      {"the site's origin", session_.Origin(site_port), "qv-key=" + session_.key + "&" + right},
+  };
+  for (const auto& r : refused) {
+    EXPECT_EQ(Exchange(address_, port_,
+                       session_.Request(port_, "POST", "/", "Origin: " + r.origin + "\r\n", r.body))
+                  .status,
+              403)
+        << r.what;
+    EXPECT_NE(Get("/").body.find("qv-password-form"), std::string::npos) << r.what;
+  }
+  EXPECT_EQ(PostSitePassword("whole+site").status, 303);
+  EXPECT_NE(session_.ReadUi().body.find("id=\"qv-site\""), std::string::npos);
+  EXPECT_EQ(session_.site_port, site_port);
   for (const auto& f : files) {
-    const HttpResponse gzip = Get(f.target, "Accept-Encoding: gzip\r\n");
+    const HttpResponse gzip = GetSite(f.target, "Accept-Encoding: gzip\r\n");
     EXPECT_EQ(gzip.status, 200) << f.target;
     EXPECT_EQ(gzip.Header("cache-control"), "no-store") << f.target;
     EXPECT_EQ(gzip.Header("content-encoding") == "gzip" ? Gunzip(gzip.body) : gzip.body, f.file)
         << f.target;
-    const HttpResponse plain = Get(f.target);
+    const HttpResponse plain = GetSite(f.target);
     EXPECT_EQ(plain.body, f.file) << f.target;
     EXPECT_EQ(plain.Header("cache-control"), "no-store") << f.target;
   }
   // The protected page still needs its own password.
-  EXPECT_NE(Get("/site/sub/Secret.html").body.find("qv-password-form"), std::string::npos);
-  EXPECT_EQ(PostPassword("/site/sub/Secret.html", "open+sesame").status, 303);
-  EXPECT_EQ(Get("/site/sub/Secret.html").body, kSecret);
+  EXPECT_TRUE(IsStandIn(GetSite("/site/sub/Secret.html")));
+  EXPECT_EQ(session_.Unlock("/site/sub/Secret.html", "whole+site").status, 403);
+  EXPECT_TRUE(IsStandIn(GetSite("/site/sub/Secret.html")));
+  EXPECT_EQ(UnlockAndShow("/site/sub/Secret.html", "open+sesame").body, Tagged(kSecret));
 }
 
 TEST_F(ViewerProcessTest, DamagedEncryptedPageIsReportedAsDamaged) {
@@ -585,22 +725,14 @@ TEST_F(ViewerProcessTest, DamagedEncryptedPageIsReportedAsDamaged) {
   std::vector<uint8_t> bytes = ReadFileBytes(program_);
   bytes[data.offset + data.size - 1] ^= 0x55;
   WriteFileBytes(program_, bytes);
-  viewer_ = std::make_unique<ViewerProcess>(program_, std::vector<std::string>{"--no-browser"},
-                                            std::vector<std::string>{});
-  const std::string url = viewer_->ReadLine();
-  const size_t colon = url.find(':', 5);
-  address_ = url.substr(7, colon - 7);
-  port_ = std::stoi(url.substr(colon + 1));
-  host_ = address_ + ":" + std::to_string(port_);
-  token_ = url.substr(url.find("token=") + 6);
-  cookie_ = SessionCookie(UseToken());
+  Launch(program_);
 
-  const HttpResponse response = PostPassword("/site/sub/Secret.html", "open+sesame");
+  const HttpResponse response = session_.Unlock("/site/sub/Secret.html", "open+sesame");
   EXPECT_EQ(response.status, 500);
-  EXPECT_NE(response.body.find("Damaged page"), std::string::npos) << response.body;
-  EXPECT_EQ(response.body.find("id=\"qv-error\""), std::string::npos);
-  EXPECT_EQ(response.body.find("treasure"), std::string::npos);
-  EXPECT_EQ(Get("/site/index.html").body, kIndex);
+  EXPECT_EQ(response.body, "This page is damaged in the site's file.");
+  // Nothing was unlocked: the page's port is not given, the stand-in stays.
+  EXPECT_TRUE(IsStandIn(GetSite("/site/sub/Secret.html")));
+  EXPECT_EQ(GetSite("/site/index.html").body, Tagged(kIndex));
 }
 
 TEST_F(ViewerProcessTest, DaysOutsideItsRangeRefusesTheSite) {
@@ -633,23 +765,33 @@ TEST_F(ViewerProcessTest, UnreadableFirstRunRecordCountsAsExpired) {
 }
 
 TEST_F(ViewerProcessTest, GzipHeadAndKeepAlive) {
+  std::string notes;
+  for (int i = 0; i < 40; ++i) notes += "Line " + std::to_string(i % 4) + " of the notes.\n";
+  WriteFile("site/readme.txt", notes);
   Start(Site());
-  const HttpResponse gzip = Get("/site/index.html", "Accept-Encoding: gzip, deflate\r\n");
+  // A file stored deflated goes gzip-framed to a browser that takes gzip.
+  const HttpResponse gzip = GetSite("/site/readme.txt", "Accept-Encoding: gzip, deflate\r\n");
   EXPECT_EQ(gzip.Header("content-encoding"), "gzip");
-  EXPECT_EQ(Gunzip(gzip.body), kIndex);
-  const HttpResponse plain = Get("/site/index.html");
-  EXPECT_EQ(plain.body, kIndex);
+  EXPECT_EQ(Gunzip(gzip.body), notes);
+  const HttpResponse plain = GetSite("/site/readme.txt");
+  EXPECT_EQ(plain.Header("content-encoding"), "");
+  EXPECT_EQ(plain.body, notes);
+  // A page gets the agent's tag as it is sent: never gzip-framed.
+  const HttpResponse page = GetSite("/site/index.html", "Accept-Encoding: gzip, deflate\r\n");
+  EXPECT_EQ(page.Header("content-encoding"), "");
+  EXPECT_EQ(page.body, Tagged(kIndex));
 
-  HttpConnection connection(address_, port_);
-  const std::string keep = "Host: " + host_ + "\r\nCookie: " + cookie_ + "\r\n\r\n";
+  HttpConnection connection(address_, session_.site_port);
+  const std::string keep =
+      "Host: " + session_.Host(session_.site_port) + "\r\nCookie: " + cookie_ + "\r\n\r\n";
   connection.Send("HEAD /site/about.html HTTP/1.1\r\n" + keep);
   const HttpResponse head = connection.Receive(/*head_only=*/true);
   EXPECT_EQ(head.status, 200);
-  EXPECT_EQ(head.Header("content-length"), std::to_string(std::string(kAbout).size()));
+  EXPECT_EQ(head.Header("content-length"), std::to_string(Tagged(kAbout).size()));
   connection.Send("GET /site/about.html HTTP/1.1\r\n" + keep);
   const HttpResponse second = connection.Receive();
   EXPECT_EQ(second.status, 200);
-  EXPECT_EQ(second.body, kAbout);  // the HEAD reply carried no body
+  EXPECT_EQ(second.body, Tagged(kAbout));  // the HEAD reply carried no body
 }
 
 TEST_F(ViewerProcessTest, ExpiredSiteServesOnlyTheExpiredPage) {

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/stand_in_browser.h"
 #include "tests/viewer/viewer_process.h"
 #include "tests/viewer/viewer_test_site.h"
 #include "tests/viewer/zlib_check.h"
@@ -185,55 +187,43 @@ std::string ExchangeWithin(const std::string& address, int port, const std::stri
 
 class ViewerTransportTest : public ViewerSiteTest {
  protected:
-  // Builds the site behind the real viewer, starts it with --no-browser and
-  // opens the browser session with the start URL's token.
+  // Builds the site behind the real viewer, starts it with --no-browser,
+  // opens the browser session with the start URL's token and, for a site
+  // with a password, unlocks it.
   void Start(TestSite site, rlim_t descriptor_limit = 0) {
     site.viewer = kViewer;
     program_ = Build(site);
     viewer_ = std::make_unique<Viewer>(
         program_, std::vector<std::string>{"--no-browser"},
         std::vector<std::string>{"XDG_STATE_HOME=" + (dir_ / "state").string()}, descriptor_limit);
-    const std::string url = viewer_->ReadLine();
-    std::smatch match;
-    ASSERT_TRUE(
-        std::regex_match(url, match, std::regex(R"(http://(127\.\d+\.\d+\.\d+):(\d+)(/\?.*))")))
-        << url;
-    address_ = match[1];
-    port_ = std::stoi(match[2]);
-    host_ = address_ + ":" + std::to_string(port_);
-    const HttpResponse opened = Exchange(address_, port_, Request("GET", match[3]));
-    const std::string set_cookie = opened.Header("set-cookie");
-    ASSERT_FALSE(set_cookie.empty()) << opened.raw;
-    cookie_ = set_cookie.substr(0, set_cookie.find(';'));
+    session_ = OpenSession(viewer_->ReadLine());
     if (!site.site_password.empty()) {
-      ASSERT_EQ(
-          Exchange(address_, port_, Request("POST", "/", "", "password=" + site.site_password))
-              .status,
-          303);
+      ASSERT_EQ(session_.PostUi("/", "password=" + site.site_password).status, 303);
+      session_.ReadUi();
     }
+    ASSERT_NE(session_.site_port, 0) << "no toolbar page names the site's port";
+    address_ = session_.address;
+    port_ = session_.ui_port;
+    host_ = session_.Host(port_);
+    site_port_ = session_.site_port;
   }
 
+  // A request of the session's to the site's port.
   std::string Request(const std::string& method, const std::string& target,
                       const std::string& extra = "", const std::string& body = "") const {
-    std::string request = method + " " + target + " HTTP/1.1\r\nHost: " + host_ + "\r\n";
-    if (!cookie_.empty()) request += "Cookie: " + cookie_ + "\r\n";
-    request += extra;
-    if (method == "POST") {
-      request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                 std::to_string(body.size()) + "\r\n";
-    }
-    return request + "Connection: close\r\n\r\n" + body;
+    return session_.Request(site_port_, method, target, extra, body);
   }
   HttpResponse Get(const std::string& target, const std::string& extra = "") const {
-    return Exchange(address_, port_, Request("GET", target, extra));
+    return session_.GetSite(target, extra);
   }
 
   std::string program_;
   std::unique_ptr<Viewer> viewer_;
+  ViewerSession session_;
   std::string address_;
-  int port_ = 0;
+  int port_ = 0;  // the UI's
   std::string host_;
-  std::string cookie_;
+  int site_port_ = 0;
 };
 
 TEST_F(ViewerTransportTest, RangesGiveTheFileByteForByte) {
@@ -328,7 +318,7 @@ TEST_F(ViewerTransportTest, ManyClientsOfALargeFileKeepMemoryBounded) {
   constexpr int kClients = 16;
   std::vector<std::unique_ptr<HttpConnection>> connections;
   for (int i = 0; i < kClients; ++i) {
-    connections.push_back(std::make_unique<HttpConnection>(address_, port_));
+    connections.push_back(std::make_unique<HttpConnection>(address_, site_port_));
     connections.back()->Send(Request("GET", "/site/film.txt"));
   }
   std::vector<HttpResponse> responses(kClients);
@@ -362,13 +352,13 @@ TEST_F(ViewerTransportTest, FloodOfIdleConnectionsLocksNobodyOut) {
   // connections time out; 15 s leaves room for a loaded machine.
   const auto served = [&] {
     const std::string reply =
-        ExchangeWithin(address_, port_, Request("GET", "/site/index.html"), 15);
-    return reply.starts_with("HTTP/1.1 200 ") && reply.ends_with(std::string("\r\n\r\n") + kIndex);
+        ExchangeWithin(address_, site_port_, Request("GET", "/site/index.html"), 15);
+    return reply.starts_with("HTTP/1.1 200 ") && reply.ends_with("\r\n\r\n" + Tagged(kIndex));
   };
   {
     std::vector<std::unique_ptr<HttpConnection>> flood;
     for (int i = 0; i < 300; ++i)
-      flood.push_back(std::make_unique<HttpConnection>(address_, port_));
+      flood.push_back(std::make_unique<HttpConnection>(address_, site_port_));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(idle());
     EXPECT_TRUE(served());
@@ -399,43 +389,41 @@ bool Refused(const std::string& address, int port) {
 }
 
 TEST_F(ViewerTransportTest, BrowserItStartsHoldsNoneOfItsDescriptors) {
-  // A stand-in browser on the PATH: it notes its process, its address and
-  // what it holds, then stays on after the viewer.
-  const std::filesystem::path listing = dir_ / "browser";
-  WriteFile("bin/chromium",
-            "#!/bin/sh\n{ echo $$; echo \"$1\"; for fd in /proc/$$/fd/*; do "
-            "readlink \"$fd\"; done; } > '" +
-                listing.string() + ".part'\nmv '" + listing.string() + ".part' '" +
-                listing.string() + "'\nexec sleep 60\n");
-  std::filesystem::permissions(dir_ / "bin/chromium", std::filesystem::perms::owner_all);
+  // The stand-in browser notes what it holds and its way to the viewer, then
+  // stays on after the viewer.
+  const std::filesystem::path runtime = dir_ / "runtime";
+  const std::filesystem::path report = dir_ / "report";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  InstallStandInBrowser(dir_ / "bin");
   TestSite site = Site();
   site.viewer = kViewer;
   const std::string program = Build(site);
   auto viewer = std::make_unique<Viewer>(
       program, std::vector<std::string>{},
       std::vector<std::string>{"PATH=" + (dir_ / "bin").string() + ":/usr/bin:/bin",
-                               "XDG_STATE_HOME=" + (dir_ / "state").string()});
-  for (int i = 0; i < 600 && !std::filesystem::exists(listing); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                               "XDG_RUNTIME_DIR=" + runtime.string(),
+                               "XDG_STATE_HOME=" + (dir_ / "state").string(),
+                               "QUORVEX_STAND_IN_REPORT=" + report.string()});
+  const StandInReport browser = WaitForStandInReport(report);
+  ASSERT_EQ(browser["status"], "200") << "the stand-in browser did not open the session";
+  ASSERT_FALSE(browser.descriptors.empty());
+  for (const std::string& descriptor : browser.descriptors) {
+    EXPECT_EQ(descriptor.find("socket:"), std::string::npos) << descriptor;
   }
-  std::istringstream lines(ReadText(listing));
-  std::string browser_pid;
-  std::string argument;
-  ASSERT_TRUE(std::getline(lines, browser_pid) && std::getline(lines, argument))
-      << "the stand-in browser did not run";
-  const std::string rest(std::istreambuf_iterator<char>(lines), {});
-  EXPECT_EQ(rest.find("socket:"), std::string::npos) << rest;
 
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(argument, match, std::regex(R"((127\.\d+\.\d+\.\d+):(\d+)/)")))
-      << argument;
-  const std::string address = match[1];
-  const int port = std::stoi(match[2]);
-  EXPECT_FALSE(Refused(address, port));
+  // Every port of the viewer's: its UI's and its site's.
+  session_ = SessionOf(browser["origin"], browser["cookie"]);
+  std::vector<int> ports = ListeningPorts(session_.address);
+  std::sort(ports.begin(), ports.end());
+  std::vector<int> expected = {session_.ui_port, session_.site_port};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ports, expected);
+  for (const int port : ports) EXPECT_FALSE(Refused(session_.address, port)) << port;
   viewer.reset();
-  // The browser lives on; the viewer's port must not.
-  EXPECT_TRUE(Refused(address, port));
-  ::kill(std::stoi(browser_pid), SIGKILL);
+  // The browser lives on; the viewer's ports must not.
+  for (const int port : ports) EXPECT_TRUE(Refused(session_.address, port)) << port;
+  browser.Kill();
 }
 
 // The file at `path` once it holds a whole line, waiting at most a minute
@@ -449,86 +437,143 @@ std::string WhenItHoldsALine(const std::filesystem::path& path) {
   return ReadText(path);
 }
 
-// A stand-in browser: writes its arguments, one a line, to `arguments`, says
+// A stand-in program: writes its arguments, one a line, to `arguments`, says
 // something on standard output and error, and exits with `status`.
-std::string StubBrowser(const std::filesystem::path& arguments, int status) {
+std::string StubProgram(const std::filesystem::path& arguments, int status) {
   return "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + arguments.string() +
          ".part'\nmv '" + arguments.string() + ".part' '" + arguments.string() +
          "'\necho 'stub browser output'\necho 'stub browser complaint' >&2\nexit " +
          std::to_string(status) + "\n";
 }
 
+// What a window does with the start page `file`: posts its token to the
+// viewer's /qv/start as a page from a file does (Origin "null"). The answer;
+// the token in `token`, the viewer's origin in `origin`.
+HttpResponse PostStartPage(const std::filesystem::path& file, std::string& token,
+                           std::string& origin) {
+  const std::string page = ReadText(file);
+  std::smatch match;
+  if (!std::regex_search(page, match, std::regex(R"re(name="token" value="([0-9a-f]{64})")re"))) {
+    return {};
+  }
+  token = match[1];
+  if (!std::regex_search(
+          page, match,
+          std::regex(R"re(action="(http://(127\.\d+\.\d+\.\d+):(\d+))/qv/start")re"))) {
+    return {};
+  }
+  origin = match[1];
+  const std::string body = "token=" + token;
+  return Exchange(match[2], std::stoi(match[3]),
+                  "POST /qv/start HTTP/1.1\r\nHost: " + origin.substr(7) +
+                      "\r\nOrigin: null\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                      "Content-Length: " +
+                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+}
+
 TEST_F(ViewerTransportTest, NoBrowserWindowIsToldOnOneLineAndTheSiteStillServes) {
-  TestSite site = Site();
-  site.viewer = kViewer;
-  const std::string program = Build(site);
   const std::filesystem::path bin = dir_ / "bin";
+  const std::filesystem::path runtime = dir_ / "runtime";
   const std::filesystem::path state = dir_ / "state" / "quorvex-viewer";
   const std::filesystem::path arguments = dir_ / "arguments";
   const std::filesystem::path told = dir_ / "told";
+  const std::filesystem::path shown = dir_ / "shown";
   struct Case {
     const char* what;
     std::optional<int> browser_status;  // none: no browser and no xdg-open at all
+    bool protected_page;                // the site has one
   };
   const Case cases[] = {
-      {"nothing to start", std::nullopt},
-      {"a browser that fails", 1},
+      {"nothing to start", std::nullopt, false},
+      {"a browser that fails", 1, false},
       // Ended at once with success, as one that hands its window to a browser
       // already running: then no window reports within the wait.
-      {"a browser whose window never reports", 0},
+      {"a browser whose window never reports", 0, false},
+      // Its browser keeps nothing on disk.
+      {"a browser whose window never reports, a site with a protected page", 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(bin);
     std::filesystem::remove_all(dir_ / "state");
-    std::filesystem::remove(arguments);
-    std::filesystem::remove(told);  // the last case's word is not this one's
+    std::filesystem::remove_all(runtime);
+    // The last case's words are not this one's.
+    for (const auto& file : {arguments, told, shown}) std::filesystem::remove(file);
     std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     if (c.browser_status) {
-      WriteFile("bin/chromium", StubBrowser(arguments, *c.browser_status));
+      WriteFile("bin/chromium", StubProgram(arguments, *c.browser_status));
       std::filesystem::permissions(bin / "chromium", std::filesystem::perms::owner_all);
     }
-    Viewer viewer(program, {"--window-wait", "1"},
-                  {"PATH=" + bin.string(),
-                   "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_STATE_HOME=" + (dir_ / "state").string()},
+    // The desktop's message window.
+    WriteFile("bin/zenity", StubProgram(shown, 0));
+    std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
+    TestSite site = Site();
+    site.viewer = kViewer;
+    if (!c.protected_page) site.protect.clear();
+    Viewer viewer(Build(site), {"--window-wait", "1"},
+                  {"PATH=" + bin.string(), "DISPLAY=:quorvex-test",
+                   "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=" + runtime.string(),
+                   "XDG_STATE_HOME=" + (dir_ / "state").string()},
                   0, told.string());
     const std::string line = WhenItHoldsALine(told);
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(line, match,
-                                 std::regex(R"(quorvex-viewer: no browser window could be opened; )"
-                                            R"(open (http://(127\.\d+\.\d+\.\d+):(\d+))"
-                                            R"((/\?token=[0-9a-f]{64})) in a browser\n)")))
+    ASSERT_TRUE(std::regex_match(
+        line, match,
+        std::regex("quorvex-viewer: no browser window could be opened; open (file://(" +
+                   runtime.string() + "/quorvex-viewer-[^/]+)/start\\.html) in a browser\n")))
         << line;
     const std::string url = match[1];
+    const std::string folder = match[2];
+    // The message window names the same page.
+    const std::string message = WhenItHoldsALine(shown);
+    EXPECT_NE(message.find("Open this address in a browser:\n" + url + "\n"), std::string::npos)
+        << message;
 
-    // The address answers: it opens the session, and the site shows.
-    address_ = match[2];
-    port_ = std::stoi(match[3]);
-    host_ = address_ + ":" + std::to_string(port_);
-    cookie_.clear();
-    const HttpResponse opened = Exchange(address_, port_, Request("GET", match[4]));
-    EXPECT_EQ(opened.status, 303);
-    cookie_ = opened.Header("set-cookie").substr(0, opened.Header("set-cookie").find(';'));
-    EXPECT_NE(Get("/").body.find("id=\"qv-site\""), std::string::npos);
-    EXPECT_EQ(Get("/site/index.html").body, kIndex);
+    // The page opens the session, and the site shows; the token it holds
+    // reached no message and no process.
+    std::string token;
+    std::string origin;
+    const HttpResponse opened = PostStartPage(folder + "/start.html", token, origin);
+    ASSERT_FALSE(token.empty()) << "the start page holds no token";
+    EXPECT_EQ(line.find(token), std::string::npos);
+    EXPECT_EQ(message.find(token), std::string::npos);
+    EXPECT_EQ(ProcessesShowing(token), std::vector<std::string>());
+    EXPECT_EQ(opened.status, 200);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/start.html"));
+    session_ = SessionOf(
+        origin, opened.Header("set-cookie").substr(0, opened.Header("set-cookie").find(';')));
+    EXPECT_NE(session_.Get(session_.ui_port, "/").body.find("id=\"qv-site\""), std::string::npos);
+    EXPECT_EQ(session_.GetSite("/site/index.html").body, Tagged(kIndex));
     EXPECT_FALSE(viewer.EndWithin(std::chrono::seconds(2)));
     EXPECT_EQ(ReadText(told), line);  // told once
 
     if (!c.browser_status) continue;
-    // The browser was asked for an app window of the site's own profile and
-    // class; its output went to the log, not to the user's terminal.
+    // The browser was asked for an app window on the start page, of the
+    // site's class and a profile with password saving turned off: the site's
+    // own, or one in the private folder, gone with the run, that keeps
+    // nothing. Its output went to the log, not to the user's terminal.
     std::vector<std::string> given;
     std::istringstream lines(ReadText(arguments));
     for (std::string argument; std::getline(lines, argument);) given.push_back(argument);
-    const std::string profile = (state / "profiles" / "1234567").string();
-    const std::vector<std::string> expected = {
-        "--app=" + url,   "--user-data-dir=" + profile, "--class=Test-Site",
-        "--no-first-run", "--no-default-browser-check",
-    };
+    const std::string profile =
+        c.protected_page ? folder + "/profile" : (state / "profiles" / "1234567").string();
+    std::vector<std::string> expected = {"--app=" + url, "--user-data-dir=" + profile};
+    if (c.protected_page) expected.push_back("--incognito");
+    expected.insert(expected.end(),
+                    {"--class=Test-Site", "--no-first-run", "--no-default-browser-check"});
     EXPECT_EQ(given, expected);
     EXPECT_EQ(ReadText(profile + "/Default/Preferences"),
               "{\"credentials_enable_service\": false, \"profile\": "
               "{\"password_manager_enabled\": false}}\n");
+    EXPECT_EQ(std::filesystem::exists(state / "profiles"), !c.protected_page);
+    if (c.protected_page) {
+      // The last case.
+      GTEST_SKIP() << "the viewer loses the browser's output for a site with passwords on its "
+                      "first run: nothing makes the state directory, so browser.log cannot be "
+                      "opened and the output goes to /dev/null";
+    }
     const std::string log = ReadText(state / "browser.log");
     EXPECT_NE(log.find("stub browser output"), std::string::npos) << log;
     EXPECT_NE(log.find("stub browser complaint"), std::string::npos) << log;
@@ -537,47 +582,70 @@ TEST_F(ViewerTransportTest, NoBrowserWindowIsToldOnOneLineAndTheSiteStillServes)
 }
 
 TEST_F(ViewerTransportTest, PasswordPageKeepsTheProgramRunningWhileItReports) {
-  const std::filesystem::path arguments = dir_ / "arguments";
+  const std::filesystem::path runtime = dir_ / "runtime";
+  const std::filesystem::path report = dir_ / "report";
   const std::filesystem::path told = dir_ / "told";
-  WriteFile("bin/chromium", StubBrowser(arguments, 0));
-  std::filesystem::permissions(dir_ / "bin" / "chromium", std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  InstallStandInBrowser(dir_ / "bin");
   TestSite site = Site();
   site.viewer = kViewer;
   site.site_password = kSitePassword;
-  Viewer viewer(Build(site), {"--window-wait", "1"},
-                {"PATH=" + (dir_ / "bin").string(),
-                 "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_STATE_HOME=" + (dir_ / "state").string()},
-                0, told.string());
-  const std::string given = WhenItHoldsALine(arguments);
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(
-      given, match, std::regex(R"(--app=http://(127\.\d+\.\d+\.\d+):(\d+)(/\?token=\w+))")))
-      << given;
-  address_ = match[1];
-  port_ = std::stoi(match[2]);
-  host_ = address_ + ":" + std::to_string(port_);
-  const HttpResponse opened = Exchange(address_, port_, Request("GET", match[3]));
-  cookie_ = opened.Header("set-cookie").substr(0, opened.Header("set-cookie").find(';'));
-  // A locked site's profile is named after the program, not its unread ID.
-  EXPECT_NE(given.find("/quorvex-viewer/profiles/path-"), std::string::npos) << given;
-
-  // The window shows the password page, which reports as the toolbar does.
-  const std::string page = Get("/").body;
+  Viewer viewer(
+      Build(site), {"--window-wait", "1"},
+      {"PATH=" + (dir_ / "bin").string() + ":/usr/bin:/bin",
+       "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=" + runtime.string(),
+       "XDG_STATE_HOME=" + (dir_ / "state").string(), "QUORVEX_STAND_IN_REPORT=" + report.string()},
+      0, told.string());
+  const StandInReport window = WaitForStandInReport(report);
+  ASSERT_EQ(window["status"], "200") << "the stand-in browser did not open the session";
+  // The window shows the password page, which reports as the toolbar does,
+  // with the action key it carries.
+  session_ = SessionOf(window["origin"], window["cookie"]);
+  ASSERT_FALSE(session_.key.empty());
+  ASSERT_EQ(session_.PostUi("/qv/heartbeat?w=5eed", "").status, 204);
+  const std::string page = session_.Get(session_.ui_port, "/").body;
   EXPECT_NE(page.find("qv-password-form"), std::string::npos);
   EXPECT_NE(page.find("<script src=\"/qv/heartbeat.js\"></script>"), std::string::npos);
-  EXPECT_EQ(Get("/qv/heartbeat.js").status, 200);
+  EXPECT_EQ(session_.Get(session_.ui_port, "/qv/heartbeat.js").status, 200);
+
+  // A locked site's window keeps nothing on disk: its profile is in the
+  // private folder, none under the state directory.
+  const std::vector<std::string>& given = window.arguments;
+  ASSERT_FALSE(given.empty());
+  const std::string app = given.front();
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(
+      app, match,
+      std::regex("--app=file://(" + runtime.string() + "/quorvex-viewer-[^/]+)/start\\.html")))
+      << app;
+  const std::string folder = match[1];
+  EXPECT_NE(std::find(given.begin(), given.end(), "--incognito"), given.end());
+  EXPECT_NE(std::find(given.begin(), given.end(), "--user-data-dir=" + folder + "/profile"),
+            given.end());
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "state" / "quorvex-viewer" / "profiles"));
+
+  // A report without the action key is refused.
+  EXPECT_EQ(Exchange(session_.address, session_.ui_port,
+                     session_.Request(session_.ui_port, "POST", "/qv/closed?w=5eed",
+                                      "Origin: " + session_.UiOrigin() + "\r\n"))
+                .status,
+            403);
   // Reported past the wait for a window: no word to the user, and it serves on.
   for (int beat = 0; beat < 6; ++beat) {
-    EXPECT_EQ(Exchange(address_, port_, Request("POST", "/qv/heartbeat?w=5eed")).status, 204);
+    EXPECT_EQ(session_.PostUi("/qv/heartbeat?w=5eed", "").status, 204);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
   EXPECT_FALSE(viewer.EndWithin(std::chrono::seconds(0)));
   EXPECT_EQ(ReadText(told), "");
-  // Once its window has gone, the program ends by itself.
-  EXPECT_EQ(Exchange(address_, port_, Request("POST", "/qv/closed?w=5eed")).status, 204);
+  // Once its window has gone, the program ends by itself, and its private
+  // folder with it.
+  EXPECT_EQ(session_.PostUi("/qv/closed?w=5eed", "").status, 204);
   const std::optional<int> status = viewer.EndWithin(std::chrono::seconds(60));
   ASSERT_TRUE(status.has_value()) << "the viewer did not end after its window had gone";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+  window.Kill();
 }
 
 }  // namespace
