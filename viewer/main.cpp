@@ -28,6 +28,7 @@
 #include "viewer/secret_token.h"
 #include "viewer/site_archive.h"
 #include "viewer/start_page.h"
+#include "viewer/state_files.h"
 #include "viewer/window_watch.h"
 
 namespace {
@@ -108,7 +109,9 @@ BrowserWindow WindowFor(const std::string& url, const Router& router, const Site
   window.window_class =
       WindowClassOf(title.empty() ? program.substr(program.rfind('/') + 1) : title);
   window.log_file = "/dev/null";
-  if (state_directory) window.log_file = *state_directory + "/browser.log";
+  if (state_directory && MakePrivateDirectories(*state_directory)) {
+    window.log_file = *state_directory + "/browser.log";
+  }
   if (settings == nullptr || site.HasProtectedPages()) {
     window.keep_nothing = true;
     window.profile_directory = run_folder.Path() + "/profile";

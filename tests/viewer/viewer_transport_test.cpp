@@ -568,12 +568,6 @@ TEST_F(ViewerTransportTest, NoBrowserWindowIsToldOnOneLineAndTheSiteStillServes)
               "{\"credentials_enable_service\": false, \"profile\": "
               "{\"password_manager_enabled\": false}}\n");
     EXPECT_EQ(std::filesystem::exists(state / "profiles"), !c.protected_page);
-    if (c.protected_page) {
-      // The last case.
-      GTEST_SKIP() << "the viewer loses the browser's output for a site with passwords on its "
-                      "first run: nothing makes the state directory, so browser.log cannot be "
-                      "opened and the output goes to /dev/null";
-    }
     const std::string log = ReadText(state / "browser.log");
     EXPECT_NE(log.find("stub browser output"), std::string::npos) << log;
     EXPECT_NE(log.find("stub browser complaint"), std::string::npos) << log;
