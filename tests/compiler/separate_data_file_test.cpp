@@ -269,28 +269,12 @@ TEST_F(SeparateDataFileTest, CompiledProgramServesTheSiteFromItsDataFile) {
 
   testing::ViewerProcess viewer(Path("out/site"), {"--no-browser"},
                                 {"XDG_STATE_HOME=" + Path("state")});
-  const std::string url = viewer.ReadLine();
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(
-      url, match, std::regex(R"(http://((127\.\d+\.\d+\.\d+):(\d+))/\?token=([0-9a-f]{64}))")))
-      << url;
-  const std::string address = match[2];
-  const int port = std::stoi(match[3]);
-  const std::string host = "Host: " + match[1].str() + "\r\n";
-  const testing::HttpResponse start = testing::Exchange(
-      address, port,
-      "GET /?token=" + match[4].str() + " HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n");
-  const std::string set_cookie = start.Header("set-cookie");
-  const std::string cookie = "Cookie: " + set_cookie.substr(0, set_cookie.find(';')) + "\r\n";
-  const auto get = [&](const std::string& target) {
-    return testing::Exchange(
-        address, port,
-        "GET " + target + " HTTP/1.1\r\n" + host + cookie + "Connection: close\r\n\r\n");
-  };
-  EXPECT_EQ(get("/site/img/prices.htm").body, ReadText(Path("site/img/prices.htm")));
-  const testing::HttpResponse locked = get("/site/members.htm");
+  const testing::ViewerSession session = testing::OpenSession(viewer.ReadLine());
+  EXPECT_EQ(session.GetSite("/site/img/prices.htm").body,
+            testing::Tagged(ReadText(Path("site/img/prices.htm"))));
+  const testing::HttpResponse locked = session.GetSite("/site/members.htm");
   EXPECT_EQ(locked.body.find("Members only"), std::string::npos);
-  EXPECT_NE(locked.body.find("qv-password-form"), std::string::npos);
+  EXPECT_NE(locked.body.find("qv-locked"), std::string::npos);
   EXPECT_EQ(WEXITSTATUS(viewer.Stop()), 0);
 }
 #endif

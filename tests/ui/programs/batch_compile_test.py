@@ -67,7 +67,7 @@ class BatchCompileTest(unittest.TestCase):
                                   stderr=subprocess.DEVNULL, text=True, env=self.env)
         try:
             address = viewer.stdout.readline().strip()
-            self.assertRegex(address, r"^http://127\.0\.0\.1:\d+/\?token=[0-9a-f]{64}$")
+            self.assertRegex(address, r"^http://127\.\d+\.\d+\.\d+:\d+/\?token=[0-9a-f]{64}$")
             opener = urllib.request.build_opener(
                 urllib.request.HTTPCookieProcessor(http.cookiejar.CookieJar()))
             self.assertEqual(opener.open(address, timeout=30).status, 200)

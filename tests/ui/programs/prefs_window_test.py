@@ -105,6 +105,8 @@ WRONG_PASSWORD = "lamp#oil7"
 INDEX_HTML = b"<html><body><p id=\"marker\">keepers-index</p></body></html>\n"
 SECRET_HTML = b"<html><body><p id=\"marker\">keepers-secret-log</p></body></html>\n"
 SECRET_MARKER = b"keepers-secret-log"
+# What the viewer puts into every page of the site it serves.
+AGENT_TAG = b'<script src="/qv/agent.js"></script>'
 
 PROGRAM_DIR = "Harbour Rides"
 DESTINATION = "Desktop"  # the item below the first, "Program Files"
@@ -504,16 +506,16 @@ class PrefsWindowTest(unittest.TestCase):
 
     def check_compiled_site(self, output):
         """Runs the compiled program as a server and asks it for the pages as
-        a browser would, with a cookie jar: the protected page shows the
-        password page until its password is posted, the other page is
-        served as it is."""
+        a browser would, with a cookie jar: the protected page shows a
+        stand-in until its password is given to the viewer's prompt, the
+        other page is served as it is."""
         env = dict(self.session.env, XDG_STATE_HOME=os.path.join(self.home, "viewer-state"))
         viewer_log = os.path.join(self.home, "viewer.log")
         with open(viewer_log, "wb") as log:
             self.viewer = subprocess.Popen([output, "--no-browser"], env=env,
                                            stdout=subprocess.PIPE, stderr=log)
         first_line = self.first_line(self.viewer)
-        match = re.fullmatch(r"(http://127\.0\.0\.1:\d+)/\?token=[0-9a-fA-F]+", first_line)
+        match = re.fullmatch(r"(http://127\.\d+\.\d+\.\d+:\d+)/\?token=[0-9a-fA-F]+", first_line)
         if match is None:
             with open(viewer_log, errors="replace") as log:
                 self.fail("the compiled program printed no start URL but %r: %s"
@@ -522,33 +524,46 @@ class PrefsWindowTest(unittest.TestCase):
         browser = urllib.request.build_opener(
             urllib.request.HTTPCookieProcessor(http.cookiejar.CookieJar()))
 
-        def fetch(path, password=None):
-            form = None
-            if password is not None:
-                form = urllib.parse.urlencode({"password": password}).encode()
-            request = urllib.request.Request(origin + path, data=form, headers={"Origin": origin})
+        def fetch(url, form=None):
+            data = urllib.parse.urlencode(form).encode() if form is not None else None
+            request = urllib.request.Request(url, data=data, headers={"Origin": origin})
             try:
                 with browser.open(request, timeout=30) as answer:
                     return answer.status, answer.read()
             except urllib.error.HTTPError as error:
                 return error.code, error.read()
 
-        # The start URL swaps its token for the cookie.
-        status, _ = fetch(first_line[len(origin):])
-        self.assertEqual(status, 200)
-        self.assertEqual(fetch("/site/index.html"), (200, INDEX_HTML))
+        def page(body):
+            """A page of the site as served: with the viewer's agent, once."""
+            self.assertEqual(body.count(AGENT_TAG), 1, body[:300])
+            return body.replace(AGENT_TAG, b"")
 
-        status, body = fetch("/site/secret.html")
+        # The start URL swaps its token for the cookie; the toolbar page
+        # carries the key the viewer's forms need.
+        status, toolbar = fetch(first_line)
         self.assertEqual(status, 200)
-        self.assertIn(b"qv-password-form", body)
+        key = re.search(rb'<meta name="qv-key" content="([0-9a-f]+)">', toolbar).group(1).decode()
+        # Pages come from the site's port, which /site/ on the viewer's leads to.
+        status, body = fetch(origin + "/site/index.html")
+        self.assertEqual((status, page(body)), (200, INDEX_HTML))
+
+        status, body = fetch(origin + "/site/secret.html")
+        self.assertEqual(status, 200)
+        self.assertIn(b"qv-locked", body)
         self.assertNotIn(SECRET_MARKER, body)
         # A wrong password is refused (or, one time in 256, the page is taken
         # for damaged); either way the page stays back.
-        status, body = fetch("/site/secret.html", WRONG_PASSWORD)
+        unlock = origin + "/qv/unlock"
+        form = {"qv-key": key, "path": "/site/secret.html"}
+        status, body = fetch(unlock, dict(form, password=WRONG_PASSWORD))
         self.assertNotIn(SECRET_MARKER, body)
-        self.assertTrue(b"qv-password-form" in body or status == 500, body[:300])
-        self.assertEqual(fetch("/site/secret.html", PASSWORD), (200, SECRET_HTML))
-        self.assertEqual(fetch("/site/secret.html"), (200, SECRET_HTML))
+        self.assertIn(status, (403, 500), body[:300])
+        status, address = fetch(unlock, dict(form, password=PASSWORD))
+        self.assertEqual(status, 200, address)
+        status, body = fetch(address.decode())
+        self.assertEqual((status, page(body)), (200, SECRET_HTML))
+        status, body = fetch(origin + "/site/secret.html")
+        self.assertEqual((status, page(body)), (200, SECRET_HTML))
 
         self.viewer.send_signal(signal.SIGTERM)
         try:
