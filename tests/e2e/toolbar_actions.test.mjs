@@ -3,8 +3,6 @@
 // mail, favourites and the page's title. Addresses the viewer opens outside
 // go to a stand-in xdg-open that records its arguments.
 import assert from 'node:assert/strict';
-import {chmod, readFile, writeFile} from 'node:fs/promises';
-import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
 import {
@@ -15,6 +13,7 @@ import {
   siteFrame,
   waitForSiteMarker,
 } from './support/browser.mjs';
+import {standInOpener} from './support/opener.mjs';
 import {basePrefs, buildSite, fixtureSiteWith, markers, title} from './support/site.mjs';
 import {tempDir} from './support/temp_dir.mjs';
 import {startViewer} from './support/viewer.mjs';
@@ -47,24 +46,18 @@ const tripsPage = `<!DOCTYPE html><html><head><meta charset="utf-8"><title>Trips
 
 // Starts the viewer of a site with every toolbar setting and two link
 // buttons, a stand-in opener first on its PATH; returns the viewer, the
-// opened page and the opener's record.
+// opened page and opened(), the addresses handed to the opener.
 async function startToolbarSite(t, {stateHome, exe} = {}) {
-  const bin = await tempDir(t);
-  const record = join(bin, 'opened.txt');
-  await writeFile(join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" >> '${record}'\n`);
-  await chmod(join(bin, 'xdg-open'), 0o755);
+  const opener = await standInOpener(t);
   exe ??= await buildSite(t, {
     site: await fixtureSiteWith(t, {'trips.html': tripsPage}),
     prefs: [...basePrefs({startPage: 'trips.html'}), ...everyFlag, ...links],
   });
-  const viewer =
-      await startViewer(t, exe, {stateHome, env: {PATH: `${bin}:${process.env.PATH}`}});
+  const viewer = await startViewer(t, exe, {stateHome, env: opener.env});
   const {page} = await openViewer(t, browser, viewer);
   await waitForSiteMarker(page, 'Trips on the water');
-  return {viewer, page, record, exe};
+  return {viewer, page, opened: opener.opened, exe};
 }
-
-const opened = (record) => readFile(record, 'utf8').catch(() => '');
 
 // Where the toolbar's visible parts are: its height, and the box of every
 // visible element in it.
@@ -83,14 +76,12 @@ function toolbarLayout(page) {
 
 describe('links of the site\'s pages', {timeout: 120_000}, () => {
   test('to other sites open outside; the frame stays on the site', async (t) => {
-    const {viewer, page, record} = await startToolbarSite(t);
+    const {viewer, page, opened} = await startToolbarSite(t);
     const frame = siteFrame(page);
     for (const id of ['web', 'blank', 'mail']) await frame.locator(`a#${id}`).click();
-    // The openers run side by side: their order in the record is not known.
-    const sorted = async () => (await opened(record)).split('\n').filter(Boolean).sort();
     const expected = ['http://example.net/', 'https://example.org/trips?day=1&kind=sea',
                       'mailto:skipper@example.org?subject=Trips'];
-    assert.deepEqual(await settle(sorted, (lines) => lines.length >= 3), expected);
+    assert.deepEqual(await settle(opened, (lines) => lines.length >= 3), expected);
     assert.match(await page.locator('#qv-status').innerText(), /Opened in your mail program/);
     // Neither a script nor a file address is handed over.
     await frame.locator('a#script').click();
@@ -98,7 +89,7 @@ describe('links of the site\'s pages', {timeout: 120_000}, () => {
     // A page of the site asked for another window opens in the frame.
     await frame.locator('a#inside').click();
     await waitForSiteMarker(page, markers.team);
-    assert.deepEqual(await sorted(), expected);
+    assert.deepEqual(await opened(), expected);
     assert.equal(page.url(), `${viewer.origin}/`);
     assert.equal(page.context().pages().length, 1);
     assert.equal(page.frames().some((f) => /example\.(org|net)|^file:/.test(f.url())), false);
@@ -233,15 +224,14 @@ describe('source, search, mail and the title', {timeout: 120_000}, () => {
   });
 
   test('search and mail go to the desktop\'s opener', async (t) => {
-    const {page, record} = await startToolbarSite(t);
+    const {page, opened} = await startToolbarSite(t);
     await page.setViewportSize({width: 1600, height: 600});
     await page.locator('#qv-search-text').fill('harbour lights & more');
     await page.locator('#qv-search-text').press('Enter');
     await page.locator('#qv-mail').click();
     const expected = ['https://duckduckgo.com/?q=harbour%20lights%20%26%20more',
                       `mailto:?subject=Trips&body=${encodeURIComponent(title)}`].sort();
-    const sorted = async () => (await opened(record)).split('\n').filter(Boolean).sort();
-    assert.deepEqual(await settle(sorted, (lines) => lines.length >= 2), expected);
+    assert.deepEqual(await settle(opened, (lines) => lines.length >= 2), expected);
     assert.equal(page.context().pages().length, 1, 'a window was opened');
   });
 
