@@ -196,8 +196,9 @@ describe('a whole-site password', {timeout: 180_000}, () => {
         const label = `port ${port}: ${path}`;
         assert.ok(!text.includes(title) && !text.includes('keepers'), `${label} was served`);
         assert.ok(body.indexOf(png.subarray(16, 64)) < 0, `${label} holds the image's bytes`);
-        assert.ok(response.status >= 400 || text.includes('qv-password-form'),
-                  `${label} answered ${response.status}`);
+        assert.ok(
+            response.status >= 400 || text.includes('qv-password-form'),
+            `${label} answered ${response.status}`);
       }
     }
     const direct = await context.newPage();
@@ -220,7 +221,8 @@ describe('a whole-site password', {timeout: 180_000}, () => {
     for (const path of known) {
       const expected = await readFile(join(fixtureSite, path.slice('/site/'.length)));
       const served = path.endsWith('.html') ? withAgentTag(expected) : expected;
-      assert.ok(decodedBody(unlocked.get(path)).equals(served), `${path} differs after the password`);
+      assert.ok(
+          decodedBody(unlocked.get(path)).equals(served), `${path} differs after the password`);
     }
     // The UI's origin leads there.
     for (const [path, response] of await fetchKnown(context, viewer, viewer.origin)) {

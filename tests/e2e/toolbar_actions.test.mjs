@@ -1,5 +1,6 @@
-// The toolbar's actions in the browser: links of the site's pages to other
-// sites, the one-row toolbar and its More menu, find, source, web search,
+// The toolbar's actions in the browser, across the boundary between the
+// toolbar's origin and the site's: links of the site's pages to other sites,
+// the one-row toolbar and its More menu, find, source, print, web search,
 // mail, favourites and the page's title. Addresses the viewer opens outside
 // go to a stand-in xdg-open that records its arguments.
 import assert from 'node:assert/strict';
@@ -11,11 +12,13 @@ import {
   openViewer,
   settle,
   siteFrame,
+  submitPagePasswordPatiently,
   waitForSiteMarker,
 } from './support/browser.mjs';
 import {standInOpener} from './support/opener.mjs';
 import {basePrefs, buildSite, fixtureSiteWith, markers, title} from './support/site.mjs';
 import {tempDir} from './support/temp_dir.mjs';
+import {traces} from './support/traces.mjs';
 import {startViewer} from './support/viewer.mjs';
 
 let browser;
@@ -293,4 +296,90 @@ describe('favourites', {timeout: 120_000}, () => {
     await second.page.locator('.qv-favourite-remove').click();
     assert.equal(await settle(() => listed.count(), (n) => n === 0), 0);
   });
+
+  test('of a protected page are kept without its title', async (t) => {
+    const stateHome = await tempDir(t);
+    const prefs = [...basePrefs(), 'AllowFavorites=1'];
+    const exe = await buildSite(t, {prefs, protect: {'secret.html': 'lamp oil'}});
+    const viewer = await startViewer(t, exe, {stateHome});
+    const {page} = await openViewer(t, browser, viewer);
+    const methods = [];
+    page.on('request', (request) => {
+      if (request.url().includes('/qv/favourites')) methods.push(request.method());
+    });
+    await waitForSiteMarker(page, markers.index);
+    const favourites = page.locator('#qv-favourite-list .qv-favourite-open');
+    const addShown = async (count) => {
+      await page.locator('#qv-bookmark').click();
+      await page.locator('#qv-favourite-add').click();
+      await settle(() => favourites.count(), (n) => n === count);
+      await page.keyboard.press('Escape');
+    };
+    await siteFrame(page).locator('a#to-team').click();
+    await waitForSiteMarker(page, markers.team);
+    await addShown(1);
+    await siteFrame(page).locator('body').evaluate(() => (location.href = '/site/secret.html'));
+    await submitPagePasswordPatiently(page, 'lamp oil');
+    await waitForSiteMarker(page, markers.secret);
+    const secretTitle = await siteFrame(page).locator('body').evaluate(() => document.title);
+    await addShown(2);
+    // Listed by its address, which opens it again.
+    await page.locator('#qv-bookmark').click();
+    assert.deepEqual(await favourites.allInnerTexts(), ['The keepers', '/site/secret.html']);
+    assert.ok(methods.length > 0 && methods.every((method) => method === 'POST'), `${methods}`);
+    await page.keyboard.press('Escape');
+    await siteFrame(page).locator('body').evaluate(() => (location.href = '/site/index.html'));
+    await waitForSiteMarker(page, markers.index);
+    await page.locator('#qv-bookmark').click();
+    await favourites.last().click();
+    await waitForSiteMarker(page, markers.secret);
+    // On disk: the other page's title, nothing of the protected one's.
+    assert.notEqual((await traces([stateHome], ['The keepers'])).length, 0);
+    assert.deepEqual(await traces([stateHome], [secretTitle, markers.secret]), []);
+  });
+});
+
+describe('print', {timeout: 120_000}, () => {
+  // The page's window.print, replaced before any script of the page runs
+  // (and so before the agent takes it) by one that counts its calls.
+  const countPrints = () => {
+    window.print = () => {
+      window.qvPrints = (window.qvPrints ?? 0) + 1;
+    };
+  };
+  const prints = (page) => siteFrame(page).locator('body').evaluate(() => window.qvPrints ?? 0);
+
+  const cases = [
+    {name: 'allowed: the button and Ctrl+P print the page', allow: true},
+    {name: 'not allowed: neither Ctrl+P nor the page itself prints', allow: false},
+  ];
+  for (const {name, allow} of cases) {
+    test(name, async (t) => {
+      const prefs = [...basePrefs(), `AllowPrint=${allow ? 1 : 0}`];
+      const viewer = await startViewer(t, await buildSite(t, {prefs}));
+      const context = await browser.newContext();
+      t.after(() => context.close());
+      await context.addInitScript(countPrints);
+      const page = await context.newPage();
+      await page.goto(viewer.url);
+      await waitForSiteMarker(page, markers.index);
+      assert.equal(await page.locator('#qv-print').count(), allow ? 1 : 0);
+      if (allow) {
+        await page.locator('#qv-print').click();
+        assert.equal(await settle(() => prints(page), (n) => n === 1), 1);
+      }
+      // Ctrl+P typed in the page, then in the toolbar.
+      await siteFrame(page).locator('h1').click();
+      await page.keyboard.press('Control+p');
+      await page.locator('#qv-title').click();
+      await page.keyboard.press('Control+p');
+      const expected = allow ? 3 : 0;
+      assert.equal(await settle(() => prints(page), (n) => n === expected), expected);
+      if (!allow) {
+        // The page's own call does not print either.
+        await siteFrame(page).locator('body').evaluate(() => window.print());
+        assert.equal(await prints(page), 0);
+      }
+    });
+  }
 });
