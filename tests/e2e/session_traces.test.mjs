@@ -92,6 +92,62 @@ async function viewerPage(browser) {
   }
 }
 
+// Runs `exe` as a user runs it, without --no-browser, with the stand-in
+// browser first on its PATH and folders of its own for its state, runtime,
+// home and temporary files (under `folders`). Resolves once the window
+// shows a page of the viewer's, to { browser, page, given, ended }: `given`
+// the browser's arguments; ended() resolves to how the program ended, once
+// it has ended by itself or was given SIGTERM after kEndLimitMs
+// ({ code, signal, stderr, waitedInVain }).
+async function runWithBrowser(t, exe, folders) {
+  const port = await freePort();
+  await writeBrowserStandIn(folders.bin, port);
+  const viewer = spawn(exe, [], {
+    env: {
+      ...process.env,
+      PATH: `${folders.bin}:${process.env.PATH}`,
+      XDG_STATE_HOME: folders.state,
+      XDG_RUNTIME_DIR: folders.runtime,
+      HOME: folders.home,
+      XDG_CONFIG_HOME: join(folders.home, '.config'),
+      XDG_CACHE_HOME: join(folders.home, '.cache'),
+      XDG_DATA_HOME: join(folders.home, '.local', 'share'),
+      TMPDIR: folders.tmp,
+    },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let stderr = '';
+  viewer.stderr.setEncoding('utf8').on('data', (text) => (stderr += text));
+  const exited = once(viewer, 'exit');
+  t.after(async () => {
+    viewer.kill('SIGKILL');
+    const pid = Number(await readFile(join(folders.bin, 'browser.pid'), 'utf8').catch(() => 0));
+    try {
+      if (pid) process.kill(pid, 'SIGKILL');
+    } catch {
+      // Already gone.
+    }
+  });
+  const browser = await connectToBrowser(port);
+  const page = await viewerPage(browser);
+  const given = (await readFile(join(folders.bin, 'arguments.txt'), 'utf8')).split('\n');
+  const ended = async () => {
+    let waitedInVain = false;
+    const timer = setTimeout(() => {
+      waitedInVain = true;
+      viewer.kill('SIGTERM');
+    }, kEndLimitMs);
+    const [code, signal] = await exited;
+    clearTimeout(timer);
+    return {code, signal, stderr, waitedInVain};
+  };
+  return {browser, page, given, ended};
+}
+
+// The private folders of the viewer's under `runtime`.
+const privateFolders = async (runtime) =>
+    (await readdir(runtime)).filter((name) => name.startsWith('quorvex-viewer-'));
+
 // The sites: locked as a whole, or with the markers' page protected. Each
 // `opens` the page with the markers in the window's `page`.
 const cases = [
@@ -111,101 +167,59 @@ const cases = [
     opens: async (page) => {
       await waitForSiteMarker(page, 'Night watch');
       await siteFrame(page).locator('a#to-ledger').click();
-      await submitPagePassword(page, 'slack water');
+      assert.equal((await submitPagePassword(page, 'slack water')).status, 200);
     },
   },
 ];
 
 describe('a session', {timeout: 180_000}, () => {
   for (const {name, locks, opens} of cases) {
-    test(
-        `on ${name} leaves no title or text of it in the profile or the viewer's folders`,
-        async (t) => {
-          const root = await tempDir(t);
-          const folders = {};
-          for (const folder of ['bin', 'state', 'runtime', 'home', 'tmp']) {
-            folders[folder] = join(root, folder);
-            await mkdir(folders[folder], {mode: 0o700});
-          }
-          const site =
-              await fixtureSiteWith(t, {'index.html': startPage, 'ledger.html': ledgerPage});
-          const exe = await buildSite(
-              t, {site, ...locks, prefs: [...basePrefs(), 'AllowFavorites=1', 'AllowFind=1']});
-          const port = await freePort();
-          await writeBrowserStandIn(folders.bin, port);
+    test(`on ${name} leaves no title or text of it on disk`, async (t) => {
+      const root = await tempDir(t);
+      const folders = {};
+      for (const folder of ['bin', 'state', 'runtime', 'home', 'tmp']) {
+        folders[folder] = join(root, folder);
+        await mkdir(folders[folder], {mode: 0o700});
+      }
+      const site = await fixtureSiteWith(t, {'index.html': startPage, 'ledger.html': ledgerPage});
+      const prefs = [...basePrefs(), 'AllowFavorites=1', 'AllowFind=1'];
+      const exe = await buildSite(t, {site, ...locks, prefs});
+      const {browser, page, given, ended} = await runWithBrowser(t, exe, folders);
 
-          const viewer = spawn(exe, [], {
-            env: {
-              ...process.env,
-              PATH: `${folders.bin}:${process.env.PATH}`,
-              XDG_STATE_HOME: folders.state,
-              XDG_RUNTIME_DIR: folders.runtime,
-              HOME: folders.home,
-              TMPDIR: folders.tmp,
-            },
-            stdio: ['ignore', 'ignore', 'pipe'],
-          });
-          let stderr = '';
-          viewer.stderr.setEncoding('utf8').on('data', (text) => (stderr += text));
-          const exited = once(viewer, 'exit');
-          t.after(async () => {
-            viewer.kill('SIGKILL');
-            const pidFile = join(folders.bin, 'browser.pid');
-            const pid = Number(await readFile(pidFile, 'utf8').catch(() => 0));
-            try {
-              if (pid) process.kill(pid, 'SIGKILL');
-            } catch {
-              // Already gone.
-            }
-          });
+      // The window was started on the private start page, in a profile of
+      // the run's private folder that keeps nothing.
+      const [privateFolder] = await privateFolders(folders.runtime);
+      assert.ok(privateFolder, 'no private folder under XDG_RUNTIME_DIR');
+      const privatePath = join(folders.runtime, privateFolder);
+      assert.ok(given.includes(`--app=file://${privatePath}/start.html`), given.join(' '));
+      assert.ok(given.includes(`--user-data-dir=${privatePath}/profile`), given.join(' '));
+      assert.ok(given.includes('--incognito'), given.join(' '));
 
-          const browser = await connectToBrowser(port);
-          const page = await viewerPage(browser);
-          // The window was started on the private start page, in a profile
-          // of the run's private folder that keeps nothing.
-          const given = (await readFile(join(folders.bin, 'arguments.txt'), 'utf8')).split('\n');
-          const [privateFolder] = (await readdir(folders.runtime))
-                                      .filter((folder) => folder.startsWith('quorvex-viewer-'));
-          assert.ok(privateFolder, 'no private folder under XDG_RUNTIME_DIR');
-          const privatePath = join(folders.runtime, privateFolder);
-          assert.ok(given.includes(`--app=file://${privatePath}/start.html`), given.join(' '));
-          assert.ok(given.includes(`--user-data-dir=${privatePath}/profile`), given.join(' '));
-          assert.ok(given.includes('--incognito'), given.join(' '));
+      // The page with the markers, kept as a favourite.
+      await opens(page);
+      assert.equal(await waitForSiteMarker(page, textMarker), textMarker);
+      assert.equal(await page.title(), `${titleMarker} \u2013 ${title}`);
+      // The start page has done its work and is gone.
+      assert.equal((await readdir(privatePath)).includes('start.html'), false);
+      await page.locator('#qv-bookmark').click();
+      await page.locator('#qv-favourites-empty').waitFor();
+      await page.locator('#qv-favourite-add').click();
+      await page.locator('#qv-favourite-list .qv-favourite-open').waitFor();
 
-          // The page with the markers, kept as a favourite.
-          await opens(page);
-          assert.equal(await waitForSiteMarker(page, textMarker), textMarker);
-          assert.equal(await page.title(), `${titleMarker} \u2013 ${title}`);
-          // The start page has done its work and is gone.
-          assert.equal((await readdir(privatePath)).includes('start.html'), false);
-          await page.locator('#qv-bookmark').click();
-          await page.locator('#qv-favourites-empty').waitFor();
-          await page.locator('#qv-favourite-add').click();
-          await page.locator('#qv-favourite-list .qv-favourite-open').waitFor();
+      // The window closes, the browser ends, and so does the program.
+      await page.close({runBeforeUnload: false});
+      await browser.close();
+      const end = await ended();
+      assert.equal(end.waitedInVain, false, 'the program went on after its window had closed');
+      assert.deepEqual([end.code, end.signal], [0, null], end.stderr);
 
-          // The window closes, the browser ends, and so does the program.
-          await page.close({runBeforeUnload: false});
-          await browser.close();
-          let waitedInVain = false;
-          const timer = setTimeout(() => {
-            waitedInVain = true;
-            viewer.kill('SIGTERM');
-          }, kEndLimitMs);
-          const [code, signal] = await exited;
-          clearTimeout(timer);
-          assert.equal(waitedInVain, false, 'the program went on after its window had closed');
-          assert.deepEqual({code, signal}, {code: 0, signal: null}, stderr);
-
-          // The private folder went with the run; nothing anywhere holds
-          // the page's title or text.
-          assert.deepEqual(
-              (await readdir(folders.runtime))
-                  .filter((folder) => folder.startsWith('quorvex-viewer-')),
-              []);
-          const found = await traces(
-              [folders.state, folders.runtime, folders.home, folders.tmp, privatePath],
-              [titleMarker, 'zq7kx3', textMarker, 'wv52jd']);
-          assert.deepEqual(found, []);
-        });
+      // The private folder went with the run; nothing anywhere holds the
+      // page's title or text.
+      assert.deepEqual(await privateFolders(folders.runtime), []);
+      const found = await traces(
+          [folders.state, folders.runtime, folders.home, folders.tmp, privatePath],
+          [titleMarker, 'zq7kx3', textMarker, 'wv52jd']);
+      assert.deepEqual(found, []);
+    });
   }
 });
