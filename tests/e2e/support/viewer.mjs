@@ -74,6 +74,10 @@ export async function startViewer(t, exe, {stateHome, env: extra = {}} = {}) {
 // The TCP ports listening on the IPv4 `address` (each viewer has an address
 // of its own), from the kernel's table of sockets.
 export async function listeningPorts(address) {
+  // Where the viewer could bind no address of its own, other programs'
+  // ports would count as its.
+  if (address === '127.0.0.1')
+    throw new Error('the viewer listens on 127.0.0.1, not its own address');
   const kListen = '0A';
   // The table writes an address as the hex of its bytes in the machine's
   // order (little-endian here), then ":" and the port in hex.
