@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
-import {cookieHeader, launchBrowser, openViewer, waitForSiteMarker} from './support/browser.mjs';
+import {cookieHeader, launchBrowser, openViewer, siteOrigin, waitForSiteMarker} from './support/browser.mjs';
 import {rawGet} from './support/http.mjs';
 import {buildSite, markers} from './support/site.mjs';
 import {startViewer} from './support/viewer.mjs';
@@ -55,31 +55,41 @@ describe('the run token', {timeout: 120_000}, () => {
 
   test('requests without the cookie or with a wrong token are refused with 403', async (t) => {
     const viewer = await startViewer(t, await buildSite(t));
-    // The viewer's own resources that its toolbar page loads, under /qv/.
+    // The viewer's own resources that its toolbar page loads, under /qv/,
+    // and the agent that the site's pages load from the site's origin.
     const {page: ownPage} = await openViewer(t, browser, viewer);
     await waitForSiteMarker(ownPage, markers.index);
+    const site = await siteOrigin(ownPage);
     const loaded = await ownPage.evaluate(
         () => performance.getEntriesByType('resource').map((entry) => entry.name));
     const own =
         loaded.map((name) => new URL(name))
             .filter((url) => url.origin === viewer.origin && url.pathname.startsWith('/qv/'))
-            .map((url) => url.pathname + url.search);
+            .map((url) => viewer.origin + url.pathname + url.search);
 
     const wrongToken =
         viewer.url.replace(/token=([0-9a-fA-F])/, (_, c) => `token=${c === '0' ? '1' : '0'}`);
-    const paths = ['/', '/site/index.html', '/site/images/gradient.png', '/qv/', ...own];
+    const addresses = [
+      ...['/', '/site/index.html', '/site/images/gradient.png', '/qv/'].map((p) => viewer.origin + p),
+      ...own,
+      wrongToken,
+      `${viewer.origin}/?token=`,
+      // The site's origin takes no token at all.
+      ...['/site/index.html', '/site/images/gradient.png', '/qv/agent.js',
+          viewer.url.slice(viewer.origin.length)].map((p) => site + p),
+    ];
     const context = await browser.newContext();
     t.after(() => context.close());
     const page = await context.newPage();
-    for (const path of [...paths, wrongToken.slice(viewer.origin.length), '/?token=']) {
+    for (const address of addresses) {
       // Chromium turns an error answer without a body into a failed
       // navigation; the answer's status is what counts.
       const answer = page.waitForResponse((response) => response.request().isNavigationRequest());
-      await page.goto(viewer.origin + path).catch(() => {});
+      await page.goto(address).catch(() => {});
       const response = await answer;
-      assert.equal(response.status(), 403, path);
+      assert.equal(response.status(), 403, address);
       const body = await response.text().catch(() => '');
-      assert.ok(!body.includes(markers.index), `${path} showed the start page`);
+      assert.ok(!body.includes(markers.index), `${address} showed the start page`);
     }
     assert.deepEqual(await context.cookies(viewer.origin), [], 'a refused request set a cookie');
   });
@@ -100,12 +110,23 @@ describe('paths that try to leave the site', {timeout: 120_000}, () => {
 
   test('are refused and show nothing of the file system', async (t) => {
     const viewer = await startViewer(t, await buildSite(t));
-    const {context} = await openViewer(t, browser, viewer);
+    const {context, page} = await openViewer(t, browser, viewer);
+    const site = await siteOrigin(page);
     const cookie = await cookieHeader(context, viewer.origin);
-    for (const path of paths) {
-      const response = await rawGet(viewer.origin, path, {cookie});
-      assert.ok(response.status >= 400 && response.status < 500, `${path}: ${response.status}`);
-      assert.ok(!response.body.toString('latin1').includes('root:'), `${path} served /etc/passwd`);
+    for (const origin of [viewer.origin, site]) {
+      for (const path of paths) {
+        const response = await rawGet(origin, path, {cookie});
+        const label = `${origin}${path}: ${response.status}`;
+        assert.ok(!response.body.toString('latin1').includes('root:'), `${label} served /etc/passwd`);
+        // The UI's origin may only lead to the same address on the site's,
+        // whose answer is checked as well.
+        if (response.status === 303) {
+          assert.equal(origin, viewer.origin, label);
+          assert.equal(response.headers.location, site + path, label);
+          continue;
+        }
+        assert.ok(response.status >= 400 && response.status < 500, label);
+      }
     }
   });
 });

@@ -15,8 +15,11 @@ import {
   launchBrowser,
   openViewer,
   siteFrame,
-  submitPassword,
-  submitPasswordPatiently,
+  submitPagePassword,
+  submitPagePasswordPatiently,
+  submitSitePassword,
+  submitSitePasswordPatiently,
+  unlockError,
 } from './support/browser.mjs';
 import {archiveResignedToStandard} from './support/resign.mjs';
 import {tempDir} from './support/temp_dir.mjs';
@@ -57,9 +60,9 @@ describe('the compiled example site', {timeout: 120_000}, () => {
     assert.ok(await logo.evaluate((img) => img.complete && img.naturalWidth > 0));
 
     await frame.locator('a[href="club/routes.html"]').first().click();
-    await submitPassword(page, 'not-the-password');
-    assert.equal(await frame.locator('#qv-error').count(), 1);
-    await submitPassword(page, clubPassword);
+    assert.notEqual((await submitPagePassword(page, 'not-the-password')).status, 200);
+    await unlockError(page);
+    assert.equal((await submitPagePassword(page, clubPassword)).status, 200);
     await frame.locator('h1', {hasText: 'Club routes (members only)'}).waitFor();
   });
 
@@ -123,18 +126,18 @@ describe('the compiled example site', {timeout: 120_000}, () => {
          // Chromium: the site's password, then the club page's own.
          const viewer = await startViewer(t, program);
          const {page} = await openViewer(t, browser, viewer);
-         await submitPassword(page, clubPassword);
+         await submitSitePassword(page, clubPassword);
          await frameWith(page, '#qv-error');
-         await submitPasswordPatiently(page, sitePassword);
+         await submitSitePasswordPatiently(page, sitePassword);
          const frame = siteFrame(page);
          await frame.locator('h1', {hasText: 'Harbour Lane Cycles'}).waitFor();
          const logo = frame.locator('img[src="images/logo.svg"]');
          await logo.waitFor();
          assert.ok(await logo.evaluate((img) => img.complete && img.naturalWidth > 0));
          await frame.locator('a[href="club/routes.html"]').first().click();
-         await submitPassword(page, sitePassword);
-         assert.equal(await frame.locator('#qv-error').count(), 1);
-         await submitPasswordPatiently(page, clubPassword);
+         assert.notEqual((await submitPagePassword(page, sitePassword)).status, 200);
+         await unlockError(page);
+         await submitPagePasswordPatiently(page, clubPassword);
          await frame.locator('h1', {hasText: 'Club routes (members only)'}).waitFor();
        });
 });

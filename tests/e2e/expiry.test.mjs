@@ -6,7 +6,7 @@ import {mkdir, readFile, writeFile} from 'node:fs/promises';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {allFramesHtml, cookieHeader, frameWith, launchBrowser, openViewer, submitPassword, waitForSiteMarker} from './support/browser.mjs';
+import {allFramesHtml, cookieHeader, frameWith, launchBrowser, openViewer, submitSitePassword, waitForSiteMarker} from './support/browser.mjs';
 import {decodedBody, rawGet} from './support/http.mjs';
 import {basePrefs, buildSite, markers} from './support/site.mjs';
 import {tempDir} from './support/temp_dir.mjs';
@@ -59,13 +59,19 @@ describe('an expired site', {timeout: 180_000}, () => {
       const html = await allFramesHtml(page);
       assert.ok(!html.includes(markers.index), 'the start page is in the DOM');
 
+      // Nothing on any port the viewer listens on: the UI's, the site's.
       const cookie = await cookieHeader(context, viewer.origin);
-      for (const path
-               of ['/site/index.html', '/site/about/team.html', '/site/images/gradient.png']) {
-        const body = decodedBody(await rawGet(viewer.origin, path, {cookie}));
-        const text = body.toString('latin1');
-        const leaked = [markers.index, markers.team, 'IHDR'].filter((part) => text.includes(part));
-        assert.deepEqual(leaked, [], `${path} was served`);
+      const ports = await viewer.ports();
+      assert.equal(ports.length, 2, `ports ${ports}`);
+      for (const port of ports) {
+        for (const path
+                 of ['/site/index.html', '/site/about/team.html', '/site/images/gradient.png']) {
+          const response = await rawGet(`http://${viewer.address}:${port}`, path, {cookie});
+          const text = decodedBody(response).toString('latin1');
+          const leaked = [markers.index, markers.team, 'IHDR'].filter((part) => text.includes(part));
+          assert.deepEqual(leaked, [], `port ${port}: ${path} was served`);
+          assert.equal(response.status, 403, `port ${port}: ${path}`);
+        }
       }
       // Running an expired site does not restart its period.
       assert.equal(await readFile(file, 'utf8'), recorded);
@@ -109,7 +115,7 @@ describe('an expired site with a whole-site password', {timeout: 120_000}, () =>
     const {viewer, file, recorded} =
         await startAged(t, {days: '1', age: 2 * kDay, sitePassword: 'tide'});
     const {page} = await openViewer(t, browser, viewer);
-    await submitPassword(page, 'tide');
+    await submitSitePassword(page, 'tide');
     await frameWith(page, '#qv-expired');
     assert.ok(!(await allFramesHtml(page)).includes(markers.index), 'the start page is in the DOM');
     assert.equal(await readFile(file, 'utf8'), recorded);

@@ -3,13 +3,11 @@
 // stand-in xdg-open that records its arguments) and never loads in the
 // window; the window's icon is the site's own, or the viewer's default.
 import assert from 'node:assert/strict';
-import {chmod, readFile, writeFile} from 'node:fs/promises';
-import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
 import {launchBrowser, openViewer, settle, siteFrame, waitForSiteMarker} from './support/browser.mjs';
+import {standInOpener} from './support/opener.mjs';
 import {basePrefs, buildSite, markers} from './support/site.mjs';
-import {tempDir} from './support/temp_dir.mjs';
 import {startViewer} from './support/viewer.mjs';
 
 let browser;
@@ -17,24 +15,6 @@ before(async () => {
   browser = await launchBrowser();
 });
 after(() => browser?.close());
-
-// Starts the viewer with a stand-in xdg-open first on its PATH; returns the
-// viewer and the file where the stand-in writes its arguments, one a line.
-async function startWithOpener(t, exe) {
-  const bin = await tempDir(t);
-  const record = join(bin, 'opened.txt');
-  await writeFile(join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" >> '${record}'\n`);
-  await chmod(join(bin, 'xdg-open'), 0o755);
-  const path = process.env.PATH;
-  process.env.PATH = `${bin}:${path}`;
-  try {
-    return {viewer: await startViewer(t, exe), record};
-  } finally {
-    process.env.PATH = path;
-  }
-}
-
-const opened = (record) => readFile(record, 'utf8').catch(() => '');
 
 // An icon file: its directory head and one picture's bytes, base64.
 const iconBytes = Buffer.concat([Buffer.from([0, 0, 1, 0, 1, 0]), Buffer.alloc(90, 7)]);
@@ -47,7 +27,8 @@ describe('link buttons', {timeout: 180_000}, () => {
       'Link1=The <team>\tabout\\team.html',
       'Link2=Lights on the web\thttps://example.org/lights?x=1&y=%252',
     ];
-    const {viewer, record} = await startWithOpener(t, await buildSite(t, {prefs}));
+    const opener = await standInOpener(t);
+    const viewer = await startViewer(t, await buildSite(t, {prefs}), {env: opener.env});
     const {page} = await openViewer(t, browser, viewer);
     await waitForSiteMarker(page, markers.index);
 
@@ -58,8 +39,8 @@ describe('link buttons', {timeout: 180_000}, () => {
     await waitForSiteMarker(page, markers.team);
 
     await page.locator('#qv-link-2').click();
-    const text = await settle(() => opened(record), (value) => value !== '');
-    assert.equal(text, 'https://example.org/lights?x=1&y=%2\n');
+    const opened = await settle(opener.opened, (list) => list.length > 0);
+    assert.deepEqual(opened, ['https://example.org/lights?x=1&y=%2']);
     // The address never loads in the site's window: the frame and the page
     // stay where they were.
     assert.equal(page.url(), `${viewer.origin}/`);

@@ -1,14 +1,31 @@
-// Passwords: a protected page shows the viewer's password page until its own
-// password is given; a whole-site password keeps every file back until it is
-// given. Protected bytes never leave the viewer before that.
+// Passwords: a protected page shows a stand-in in the site's frame and the
+// toolbar's password prompt until its own password is given; a whole-site
+// password keeps every file back until it is given on the viewer's password
+// page. Protected bytes never leave the viewer before that.
 import assert from 'node:assert/strict';
 import {readFile} from 'node:fs/promises';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {allFramesHtml, cookieHeader, frameWith, launchBrowser, openViewer, settle, siteFrame, submitPassword, submitPasswordPatiently, waitForRefusal, waitForSiteMarker} from './support/browser.mjs';
+import {
+  allFramesHtml,
+  cookieHeader,
+  frameWith,
+  launchBrowser,
+  openViewer,
+  passwordPrompt,
+  settle,
+  siteFrame,
+  siteOrigin,
+  submitPagePassword,
+  submitPagePasswordPatiently,
+  submitSitePassword,
+  submitSitePasswordPatiently,
+  unlockError,
+  waitForSiteMarker,
+} from './support/browser.mjs';
 import {decodedBody, rawGet} from './support/http.mjs';
-import {basePrefs, buildSite, fixtureSite, markers, title} from './support/site.mjs';
+import {basePrefs, buildSite, fixtureSite, markers, title, withAgentTag} from './support/site.mjs';
 import {startViewer} from './support/viewer.mjs';
 
 let browser;
@@ -17,11 +34,22 @@ before(async () => {
 });
 after(() => browser?.close());
 
-// Asserts that the password page shows in some frame of `page` and that
-// none of `secrets` is anywhere in its DOM.
-async function assertLocked(page, secrets) {
-  await frameWith(page, 'form#qv-password-form');
-  const frame = await frameWith(page, 'input#qv-password');
+// Asserts that the site's frame shows the stand-in of the protected page
+// `name`, that the toolbar's prompt asks for that page's password, and that
+// none of `secrets` is anywhere in the DOM.
+async function assertPageLocked(page, name, secrets) {
+  await siteFrame(page).locator('main#qv-locked').waitFor();
+  const dialog = await passwordPrompt(page);
+  assert.equal((await dialog.locator('#qv-locked-page').innerText()).trim(), name);
+  assert.equal(await dialog.locator('#qv-page-password').getAttribute('type'), 'password');
+  const html = await allFramesHtml(page);
+  for (const secret of secrets) assert.ok(!html.includes(secret), `"${secret}" is in the DOM`);
+}
+
+// Asserts that the password page of a locked site shows in some frame of
+// `page` and that none of `secrets` is anywhere in its DOM.
+async function assertSiteLocked(page, secrets) {
+  const frame = await frameWith(page, 'form#qv-password-form');
   assert.equal(await frame.getAttribute('input#qv-password', 'type'), 'password');
   const html = await allFramesHtml(page);
   for (const secret of secrets) assert.ok(!html.includes(secret), `"${secret}" is in the DOM`);
@@ -40,24 +68,28 @@ describe('protected pages', {timeout: 180_000}, () => {
       const {page} = await openViewer(t, browser, viewer);
       await waitForSiteMarker(page, markers.index);
       await siteFrame(page).locator(link).click();
-      await assertLocked(page, [marker]);
+      await assertPageLocked(page, protectedPage, [marker]);
 
       for (const wrong of [password.toUpperCase(), `${password} `, 'nothing like it']) {
-        await submitPassword(page, wrong);
-        await waitForRefusal(page);
-        if (await siteFrame(page).locator('h1:text-is("Damaged page")').count()) {
-          // Reported as damaged: back to the password page.
-          await siteFrame(page).locator('body').evaluate(() => (location.href = location.pathname));
-        }
-        await assertLocked(page, [marker]);
+        const answer = await submitPagePassword(page, wrong);
+        assert.notEqual(answer.status, 200, `"${wrong}" opened the page`);
+        assert.equal(await unlockError(page), answer.text);
+        assert.equal(await page.locator('#qv-page-password').inputValue(), '');
+        await assertPageLocked(page, protectedPage, [marker]);
       }
 
       // Three wrong passwords make the next attempt wait a little.
-      await submitPasswordPatiently(page, password);
+      await submitPagePasswordPatiently(page, password);
       assert.equal(await waitForSiteMarker(page, marker), marker);
+      assert.equal(await page.locator('#qv-password-dialog').isHidden(), true);
+      // The page is served on an origin of its own.
+      const frameUrl = new URL(page.frames().find((f) => f.url().endsWith(protectedPage)).url());
+      assert.notEqual(frameUrl.origin, await siteOrigin(page));
+      assert.notEqual(frameUrl.origin, viewer.origin);
       // Unlocked for the rest of the run: a fresh load shows it at once.
       await siteFrame(page).locator('body').evaluate(() => location.reload());
       await waitForSiteMarker(page, marker);
+      assert.equal(await page.locator('#qv-password-dialog').isHidden(), true);
     });
   }
 
@@ -65,7 +97,9 @@ describe('protected pages', {timeout: 180_000}, () => {
     const exe =
         await buildSite(t, {protect: {'secret.html': 'lamp oil', 'docs/private.html': 'Reef#2'}});
     const viewer = await startViewer(t, exe);
-    const {context} = await openViewer(t, browser, viewer);
+    const {context, page} = await openViewer(t, browser, viewer);
+    await waitForSiteMarker(page, markers.index);
+    const site = await siteOrigin(page);
     const cookie = await cookieHeader(context, viewer.origin);
     const paths = [
       '/site/secret.html',
@@ -80,18 +114,33 @@ describe('protected pages', {timeout: 180_000}, () => {
       '/site/docs%5cprivate.html',
       '/site/docs%2fprivate.html',
     ];
-    for (const path of paths) {
-      for (const headers of [{cookie}, {cookie, 'accept-encoding': 'gzip'}]) {
-        const response = await rawGet(viewer.origin, path, headers);
-        const text = decodedBody(response).toString('latin1');
-        assert.ok(
-            !text.includes(markers.secret) && !text.includes(markers.private),
-            `${path} was served`);
-        // Neither may the entry's encrypted bytes go out as if they were
-        // the page: the answer is the password page or an error.
-        assert.ok(
-            response.status >= 400 || text.includes('qv-password-form'),
-            `${path} answered ${response.status} without the password page`);
+    // Every port the viewer listens on: the UI's, the site's, and no other
+    // before a password has been given.
+    const ports = await viewer.ports();
+    assert.deepEqual(
+        ports, [new URL(viewer.origin).port, new URL(site).port].map(Number).sort((a, b) => a - b));
+    for (const port of ports) {
+      const origin = `http://${viewer.address}:${port}`;
+      for (const path of paths) {
+        for (const headers of [{cookie}, {cookie, 'accept-encoding': 'gzip'}]) {
+          const response = await rawGet(origin, path, headers);
+          const text = decodedBody(response).toString('latin1');
+          const label = `${origin}${path}`;
+          assert.ok(
+              !text.includes(markers.secret) && !text.includes(markers.private),
+              `${label} was served`);
+          // Neither may the entry's encrypted bytes go out as if they were
+          // the page: the answer is the stand-in, an error, or on the UI's
+          // port the way to the same address on the site's.
+          if (origin === viewer.origin) {
+            assert.equal(response.status, 303, label);
+            assert.equal(response.headers.location, site + path, label);
+          } else {
+            assert.ok(
+                response.status >= 400 || text.includes('id="qv-locked"'),
+                `${label} answered ${response.status} without the stand-in`);
+          }
+        }
       }
     }
   });
@@ -103,14 +152,15 @@ describe('protected pages', {timeout: 180_000}, () => {
     const {page} = await openViewer(t, browser, viewer);
     await waitForSiteMarker(page, markers.index);
     await siteFrame(page).locator('a#to-secret').click();
-    await submitPassword(page, 'lamp oil');
+    await submitPagePasswordPatiently(page, 'lamp oil');
     await waitForSiteMarker(page, markers.secret);
     await siteFrame(page).locator('body').evaluate(() => (location.href = '/site/index.html'));
     await waitForSiteMarker(page, markers.index);
     await siteFrame(page).locator('a#to-private').click();
-    await assertLocked(page, [markers.private]);
-    await submitPassword(page, 'lamp oil');
-    await waitForRefusal(page);
+    await assertPageLocked(page, 'docs/private.html', [markers.private]);
+    const answer = await submitPagePassword(page, 'lamp oil');
+    assert.notEqual(answer.status, 200);
+    await unlockError(page);
     assert.ok(!(await allFramesHtml(page)).includes(markers.private), 'the page was shown');
   });
 });
@@ -120,26 +170,36 @@ describe('a whole-site password', {timeout: 180_000}, () => {
   const known =
       ['/site/index.html', '/site/about/team.html', '/site/images/gradient.png', '/site/style.css'];
 
-  // Fetches each known file with the browser's cookie; returns the bodies.
-  async function fetchKnown(context, viewer) {
+  // Fetches each known file from `origin` with the browser's cookie; returns
+  // the answers.
+  async function fetchKnown(context, viewer, origin) {
     const cookie = await cookieHeader(context, viewer.origin);
-    const bodies = new Map();
-    for (const path of known)
-      bodies.set(path, decodedBody(await rawGet(viewer.origin, path, {cookie})));
-    return bodies;
+    const answers = new Map();
+    for (const path of known) answers.set(path, await rawGet(origin, path, {cookie}));
+    return answers;
   }
 
   test('nothing is served before the password, everything after it', async (t) => {
     const viewer = await startViewer(t, await buildSite(t, {sitePassword}));
     const {context, page} = await openViewer(t, browser, viewer);
-    await assertLocked(page, [markers.index]);
+    await assertSiteLocked(page, [markers.index]);
 
+    // Every port the viewer listens on: the UI's and the site's.
+    const ports = await viewer.ports();
+    assert.equal(ports.length, 2, `ports ${ports}`);
     const png = await readFile(join(fixtureSite, 'images/gradient.png'));
-    const locked = await fetchKnown(context, viewer);
-    for (const [path, body] of locked) {
-      const text = body.toString('latin1');
-      assert.ok(!text.includes(title) && !text.includes('keepers'), `${path} was served`);
-      assert.ok(body.indexOf(png.subarray(16, 64)) < 0, `${path} holds the image's bytes`);
+    for (const port of ports) {
+      const locked = await fetchKnown(context, viewer, `http://${viewer.address}:${port}`);
+      for (const [path, response] of locked) {
+        const body = decodedBody(response);
+        const text = body.toString('latin1');
+        const label = `port ${port}: ${path}`;
+        assert.ok(!text.includes(title) && !text.includes('keepers'), `${label} was served`);
+        assert.ok(body.indexOf(png.subarray(16, 64)) < 0, `${label} holds the image's bytes`);
+        assert.ok(
+            response.status >= 400 || text.includes('qv-password-form'),
+            `${label} answered ${response.status}`);
+      }
     }
     const direct = await context.newPage();
     await direct.goto(`${viewer.origin}/site/index.html`);
@@ -147,29 +207,37 @@ describe('a whole-site password', {timeout: 180_000}, () => {
     await direct.close();
 
     for (const wrong of ['Harbour Master', 'harbour', `${sitePassword}x`]) {
-      await submitPassword(page, wrong);
+      await submitSitePassword(page, wrong);
       await frameWith(page, '#qv-error');
-      await assertLocked(page, [markers.index]);
+      await assertSiteLocked(page, [markers.index]);
     }
     // Three wrong passwords make the next attempt wait a little.
-    await submitPasswordPatiently(page, sitePassword);
+    await submitSitePasswordPatiently(page, sitePassword);
     assert.equal(await waitForSiteMarker(page, markers.index), markers.index);
     assert.equal((await page.locator('#qv-title').innerText()).trim(), title);
 
-    const unlocked = await fetchKnown(context, viewer);
+    const site = await siteOrigin(page);
+    const unlocked = await fetchKnown(context, viewer, site);
     for (const path of known) {
       const expected = await readFile(join(fixtureSite, path.slice('/site/'.length)));
-      assert.ok(unlocked.get(path).equals(expected), `${path} differs after the password`);
+      const served = path.endsWith('.html') ? withAgentTag(expected) : expected;
+      assert.ok(
+          decodedBody(unlocked.get(path)).equals(served), `${path} differs after the password`);
+    }
+    // The UI's origin leads there.
+    for (const [path, response] of await fetchKnown(context, viewer, viewer.origin)) {
+      assert.equal(response.status, 303, path);
+      assert.equal(response.headers.location, site + path);
     }
   });
 
   test('the browser shows the password page, then the pages and their images', async (t) => {
     const viewer = await startViewer(t, await buildSite(t, {sitePassword}));
     const {page} = await openViewer(t, browser, viewer);
-    await assertLocked(page, [markers.index, title]);
+    await assertSiteLocked(page, [markers.index, title]);
     assert.equal(await page.locator('#qv-site').count(), 0, 'the toolbar page was shown');
 
-    await submitPassword(page, sitePassword);
+    await submitSitePassword(page, sitePassword);
     await waitForSiteMarker(page, markers.index);
     // The images, decrypted as they are served, are pictures the browser can
     // show, of their own sizes.
@@ -191,8 +259,8 @@ describe('a whole-site password', {timeout: 180_000}, () => {
     const {context} = await openViewer(t, browser, viewer);
     const page = await context.newPage();
     await page.goto(`${viewer.origin}/site/about/team.html`);
-    await assertLocked(page, [markers.team]);
-    await submitPassword(page, sitePassword);
+    await assertSiteLocked(page, [markers.team]);
+    await submitSitePassword(page, sitePassword);
     await page.waitForLoadState('load');
     assert.ok(
         (await allFramesHtml(page)).includes(markers.team), 'the asked-for page is not shown');
@@ -202,19 +270,19 @@ describe('a whole-site password', {timeout: 180_000}, () => {
     const exe = await buildSite(t, {sitePassword, protect: {'secret.html': 'lamp oil'}});
     const viewer = await startViewer(t, exe);
     const {page} = await openViewer(t, browser, viewer);
-    await submitPassword(page, sitePassword);
+    await submitSitePassword(page, sitePassword);
     await waitForSiteMarker(page, markers.index);
     await siteFrame(page).locator('a#to-secret').click();
-    await assertLocked(page, [markers.secret]);
-    await submitPassword(page, sitePassword);
-    await waitForRefusal(page);
-    await siteFrame(page).locator('body').evaluate(() => (location.href = '/site/secret.html'));
-    await submitPassword(page, 'lamp oil');
+    await assertPageLocked(page, 'secret.html', [markers.secret]);
+    assert.notEqual((await submitPagePassword(page, sitePassword)).status, 200);
+    await unlockError(page);
+    await assertPageLocked(page, 'secret.html', [markers.secret]);
+    await submitPagePasswordPatiently(page, 'lamp oil');
     await waitForSiteMarker(page, markers.secret);
   });
 });
 
-describe('the password page', {timeout: 180_000}, () => {
+describe('the password prompt', {timeout: 180_000}, () => {
   // The id of the element that has the focus in `frame`, once it is
   // `expected` or the wait is over.
   const focusIn = (frame, expected) =>
@@ -225,7 +293,7 @@ describe('the password page', {timeout: 180_000}, () => {
     {name: 'a start page that is protected', startPage: 'docs/private.html'},
   ];
   for (const {name, startPage, link} of cases) {
-    test(`${name}: names the site and the page and takes the typing inside the frame`, async (t) => {
+    test(`${name}: names the site and the page, its field takes the typing`, async (t) => {
       const exe = await buildSite(
           t, {prefs: basePrefs({startPage}), protect: {'docs/private.html': 'Reef#2'}});
       const viewer = await startViewer(t, exe);
@@ -234,17 +302,62 @@ describe('the password page', {timeout: 180_000}, () => {
         await waitForSiteMarker(page, markers.index);
         await siteFrame(page).locator(link).click();
       }
-      const frame = await frameWith(page, 'form#qv-password-form');
-      assert.notEqual(frame, page.mainFrame(), 'the password page is not inside the frame');
-      assert.equal((await frame.locator('h1').innerText()).trim(), title);
-      assert.equal((await frame.locator('#qv-page-name').innerText()).trim(), 'docs/private.html');
-      assert.equal(await focusIn(frame, 'qv-password'), 'qv-password');
+      await assertPageLocked(page, 'docs/private.html', [markers.private]);
+      // The stand-in in the frame names the site and the page as well.
+      const standIn = siteFrame(page).locator('main#qv-locked');
+      assert.equal((await standIn.locator('h1').innerText()).trim(), title);
+      assert.equal((await standIn.locator('.qv-page').innerText()).trim(), 'docs/private.html');
+      // The prompt is the toolbar's own, and its field has the focus.
+      assert.equal(await focusIn(page.mainFrame(), 'qv-page-password'), 'qv-page-password');
       // Typed without a click, the password opens the page.
       await page.keyboard.type('Reef#2');
-      await Promise.all([frame.waitForNavigation(), page.keyboard.press('Enter')]);
+      await page.keyboard.press('Enter');
       await waitForSiteMarker(page, markers.private);
+      assert.equal(await page.locator('#qv-password-dialog').isHidden(), true);
     });
   }
+
+  test('works by keyboard alone', async (t) => {
+    const exe = await buildSite(t, {protect: {'secret.html': 'lamp oil'}});
+    const viewer = await startViewer(t, exe);
+    const {page} = await openViewer(t, browser, viewer);
+    await waitForSiteMarker(page, markers.index);
+    await siteFrame(page).locator('a#to-secret').click();
+    const dialog = await passwordPrompt(page);
+    const main = page.mainFrame();
+    assert.equal(await focusIn(main, 'qv-page-password'), 'qv-page-password');
+
+    // Esc closes it; a click on the stand-in asks again, the field focused.
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({state: 'hidden'});
+    await siteFrame(page).locator('main#qv-locked').click();
+    await passwordPrompt(page);
+    assert.equal(await focusIn(main, 'qv-page-password'), 'qv-page-password');
+
+    // A wrong password, sent with Enter: the error shows and the field,
+    // emptied, keeps the focus.
+    await page.keyboard.type('lamp oil!');
+    const [refused] = await Promise.all([
+      page.waitForResponse((response) => new URL(response.url()).pathname === '/qv/unlock'),
+      page.keyboard.press('Enter'),
+    ]);
+    assert.notEqual(refused.status(), 200);
+    assert.equal(await unlockError(page), await refused.text());
+    assert.equal(await focusIn(main, 'qv-page-password'), 'qv-page-password');
+    assert.equal(await page.locator('#qv-page-password').inputValue(), '');
+
+    // Typed, then Tab to Unlock and Enter: the page opens.
+    await page.keyboard.type('lamp oil');
+    await page.keyboard.press('Tab');
+    assert.equal(await focusIn(main, 'qv-page-unlock'), 'qv-page-unlock');
+    const [answer] = await Promise.all([
+      page.waitForResponse((response) => new URL(response.url()).pathname === '/qv/unlock'),
+      page.keyboard.press('Enter'),
+    ]);
+    assert.equal(answer.status(), 200);
+    await waitForSiteMarker(page, markers.secret);
+    await dialog.waitFor({state: 'hidden'});
+  });
 
   test('of a locked site is a window that reports, its field focused', async (t) => {
     const viewer = await startViewer(t, await buildSite(t, {sitePassword: 'tide'}));

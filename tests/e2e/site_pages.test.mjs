@@ -6,9 +6,9 @@ import {readFile} from 'node:fs/promises';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {cookieHeader, frameWith, launchBrowser, openViewer, siteFrame, waitForSiteMarker} from './support/browser.mjs';
+import {cookieHeader, frameWith, launchBrowser, openViewer, siteFrame, siteOrigin, waitForSiteMarker} from './support/browser.mjs';
 import {decodedBody, rawGet} from './support/http.mjs';
-import {basePrefs, buildSite, fixtureSite, fixtureSiteWith, markers, title} from './support/site.mjs';
+import {basePrefs, buildSite, fixtureSite, fixtureSiteWith, markers, title, withAgentTag} from './support/site.mjs';
 import {startViewer} from './support/viewer.mjs';
 
 let browser;
@@ -125,8 +125,10 @@ describe('images', {timeout: 120_000}, () => {
 });
 
 describe('files as served', {timeout: 120_000}, () => {
-  // Each file is fetched with and without "Accept-Encoding: gzip"; once its
-  // Content-Encoding is undone it must equal the file in the site folder.
+  // Each file is fetched from the site's origin with and without
+  // "Accept-Encoding: gzip"; once its Content-Encoding is undone it must
+  // equal the file in the site folder, a page with the agent's tag after its
+  // doctype. The UI's origin leads to the same address on the site's.
   const cases = [
     {file: 'index.html', type: 'text/html'},
     {file: 'about/team.html', type: 'text/html'},
@@ -139,66 +141,84 @@ describe('files as served', {timeout: 120_000}, () => {
   test('each file comes with its Content-Type and exactly its bytes', async (t) => {
     const site = await fixtureSiteWith(t, {'tides.html': longPage});
     const viewer = await startViewer(t, await buildSite(t, {site}));
-    const {context} = await openViewer(t, browser, viewer);
+    const {context, page} = await openViewer(t, browser, viewer);
+    await waitForSiteMarker(page, markers.index);
+    const origin = await siteOrigin(page);
+    assert.notEqual(origin, viewer.origin);
     const cookie = await cookieHeader(context, viewer.origin);
     for (const {file, type} of cases) {
-      const expected = await readFile(join(site, file));
+      const stored = await readFile(join(site, file));
+      const expected = type === 'text/html' ? withAgentTag(stored) : stored;
       for (const acceptEncoding of [undefined, 'gzip']) {
         const headers = acceptEncoding ? {cookie, 'accept-encoding': acceptEncoding} : {cookie};
-        const response = await rawGet(viewer.origin, `/site/${file}`, headers);
+        const response = await rawGet(origin, `/site/${file}`, headers);
         const label = `${file} (Accept-Encoding: ${acceptEncoding ?? 'none'})`;
         assert.equal(response.status, 200, label);
         assert.equal(response.headers['content-type']?.split(';')[0].trim(), type, label);
         if (!acceptEncoding) assert.equal(response.headers['content-encoding'], undefined, label);
         assert.ok(decodedBody(response).equals(expected), `${label}: the bytes differ`);
+
+        const ui = await rawGet(viewer.origin, `/site/${file}`, headers);
+        assert.equal(ui.status, 303, `${label} on the UI's origin`);
+        assert.equal(ui.headers.location, `${origin}/site/${file}`, label);
       }
     }
   });
 
   test('names differing only in letter case find the same file', async (t) => {
     const viewer = await startViewer(t, await buildSite(t));
-    const {context} = await openViewer(t, browser, viewer);
+    const {context, page} = await openViewer(t, browser, viewer);
+    const origin = await siteOrigin(page);
     const cookie = await cookieHeader(context, viewer.origin);
-    const expected = await readFile(join(fixtureSite, 'about/team.html'));
+    const expected = withAgentTag(await readFile(join(fixtureSite, 'about/team.html')));
     for (const path of ['/site/About/Team.html', '/site/ABOUT/TEAM.HTML']) {
-      const response = await rawGet(viewer.origin, path, {cookie});
+      const response = await rawGet(origin, path, {cookie});
       assert.equal(response.status, 200, path);
       assert.ok(response.body.equals(expected), `${path}: the bytes differ`);
     }
   });
 
-  const notFoundCases = [
-    {name: 'in the site frame', inFrame: true},
-    {name: 'at the top of a window', inFrame: false},
-  ];
-  for (const {name, inFrame} of notFoundCases) {
-    test(`a missing page ${name} is named, and its link leads to the start page`, async (t) => {
-      const viewer = await startViewer(t, await buildSite(t));
-      const {page} = await openViewer(t, browser, viewer);
-      await waitForSiteMarker(page, markers.index);
-      if (inFrame) {
-        await siteFrame(page).locator('body').evaluate(
-            () => (location.href = '/site/trips/x%20y.html'));
-      } else {
-        await page.goto(`${viewer.origin}/site/trips/x%20y.html`);
-      }
-      const frame = await frameWith(page, '#qv-not-found');
-      assert.equal(frame === page.mainFrame(), !inFrame);
-      assert.match(
-          await frame.locator('#qv-not-found').innerText(),
-          /There is no page 'trips\/x y\.html' in this site\./);
-      await Promise.all([page.waitForNavigation(), frame.locator('a#qv-start').click()]);
-      assert.equal(page.url(), `${viewer.origin}/`);
-      await waitForSiteMarker(page, markers.index);
-    });
-  }
+  test('a missing page in the site frame is named, and its link leads to the start page',
+       async (t) => {
+         const viewer = await startViewer(t, await buildSite(t));
+         const {page} = await openViewer(t, browser, viewer);
+         await waitForSiteMarker(page, markers.index);
+         await siteFrame(page).locator('body').evaluate(
+             () => (location.href = '/site/trips/x%20y.html'));
+         const frame = await frameWith(page, '#qv-not-found');
+         assert.notEqual(frame, page.mainFrame());
+         assert.match(
+             await frame.locator('#qv-not-found').innerText(),
+             /There is no page 'trips\/x y\.html' in this site\./);
+         await frame.locator('a#qv-start').click();
+         await waitForSiteMarker(page, markers.index);
+         assert.equal(page.url(), `${viewer.origin}/`);
+       });
+
+  test('a missing page at the top of a window is named, and its link leads to the start page',
+       async (t) => {
+         const viewer = await startViewer(t, await buildSite(t));
+         const {page} = await openViewer(t, browser, viewer);
+         await waitForSiteMarker(page, markers.index);
+         const origin = await siteOrigin(page);
+         // Asked for on the UI's origin, it is answered on the site's.
+         await page.goto(`${viewer.origin}/site/trips/x%20y.html`);
+         assert.equal(page.url(), `${origin}/site/trips/x%20y.html`);
+         assert.match(
+             await page.locator('#qv-not-found').innerText(),
+             /There is no page 'trips\/x y\.html' in this site\./);
+         await Promise.all([page.waitForNavigation(), page.locator('a#qv-start').click()]);
+         assert.equal(page.url(), `${origin}/site/index.html`);
+         assert.equal(await page.locator('#marker').innerText(), markers.index);
+       });
 
   test('a name the site does not hold is 404', async (t) => {
     const viewer = await startViewer(t, await buildSite(t));
-    const {context} = await openViewer(t, browser, viewer);
+    const {context, page} = await openViewer(t, browser, viewer);
+    const origin = await siteOrigin(page);
     const cookie = await cookieHeader(context, viewer.origin);
     for (const path of ['/site/missing.html', '/site/images/gradient.png.bak']) {
-      assert.equal((await rawGet(viewer.origin, path, {cookie})).status, 404, path);
+      assert.equal((await rawGet(origin, path, {cookie})).status, 404, path);
     }
   });
 });

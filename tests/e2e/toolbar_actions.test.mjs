@@ -1,10 +1,9 @@
-// The toolbar's actions in the browser: links of the site's pages to other
-// sites, the one-row toolbar and its More menu, find, source, web search,
+// The toolbar's actions in the browser, across the boundary between the
+// toolbar's origin and the site's: links of the site's pages to other sites,
+// the one-row toolbar and its More menu, find, source, print, web search,
 // mail, favourites and the page's title. Addresses the viewer opens outside
 // go to a stand-in xdg-open that records its arguments.
 import assert from 'node:assert/strict';
-import {chmod, readFile, writeFile} from 'node:fs/promises';
-import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
 import {
@@ -13,10 +12,13 @@ import {
   openViewer,
   settle,
   siteFrame,
+  submitPagePasswordPatiently,
   waitForSiteMarker,
 } from './support/browser.mjs';
+import {standInOpener} from './support/opener.mjs';
 import {basePrefs, buildSite, fixtureSiteWith, markers, title} from './support/site.mjs';
 import {tempDir} from './support/temp_dir.mjs';
+import {traces} from './support/traces.mjs';
 import {startViewer} from './support/viewer.mjs';
 
 let browser;
@@ -47,24 +49,18 @@ const tripsPage = `<!DOCTYPE html><html><head><meta charset="utf-8"><title>Trips
 
 // Starts the viewer of a site with every toolbar setting and two link
 // buttons, a stand-in opener first on its PATH; returns the viewer, the
-// opened page and the opener's record.
+// opened page and opened(), the addresses handed to the opener.
 async function startToolbarSite(t, {stateHome, exe} = {}) {
-  const bin = await tempDir(t);
-  const record = join(bin, 'opened.txt');
-  await writeFile(join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" >> '${record}'\n`);
-  await chmod(join(bin, 'xdg-open'), 0o755);
+  const opener = await standInOpener(t);
   exe ??= await buildSite(t, {
     site: await fixtureSiteWith(t, {'trips.html': tripsPage}),
     prefs: [...basePrefs({startPage: 'trips.html'}), ...everyFlag, ...links],
   });
-  const viewer =
-      await startViewer(t, exe, {stateHome, env: {PATH: `${bin}:${process.env.PATH}`}});
+  const viewer = await startViewer(t, exe, {stateHome, env: opener.env});
   const {page} = await openViewer(t, browser, viewer);
   await waitForSiteMarker(page, 'Trips on the water');
-  return {viewer, page, record, exe};
+  return {viewer, page, opened: opener.opened, exe};
 }
-
-const opened = (record) => readFile(record, 'utf8').catch(() => '');
 
 // Where the toolbar's visible parts are: its height, and the box of every
 // visible element in it.
@@ -83,14 +79,12 @@ function toolbarLayout(page) {
 
 describe('links of the site\'s pages', {timeout: 120_000}, () => {
   test('to other sites open outside; the frame stays on the site', async (t) => {
-    const {viewer, page, record} = await startToolbarSite(t);
+    const {viewer, page, opened} = await startToolbarSite(t);
     const frame = siteFrame(page);
     for (const id of ['web', 'blank', 'mail']) await frame.locator(`a#${id}`).click();
-    // The openers run side by side: their order in the record is not known.
-    const sorted = async () => (await opened(record)).split('\n').filter(Boolean).sort();
     const expected = ['http://example.net/', 'https://example.org/trips?day=1&kind=sea',
                       'mailto:skipper@example.org?subject=Trips'];
-    assert.deepEqual(await settle(sorted, (lines) => lines.length >= 3), expected);
+    assert.deepEqual(await settle(opened, (lines) => lines.length >= 3), expected);
     assert.match(await page.locator('#qv-status').innerText(), /Opened in your mail program/);
     // Neither a script nor a file address is handed over.
     await frame.locator('a#script').click();
@@ -98,7 +92,7 @@ describe('links of the site\'s pages', {timeout: 120_000}, () => {
     // A page of the site asked for another window opens in the frame.
     await frame.locator('a#inside').click();
     await waitForSiteMarker(page, markers.team);
-    assert.deepEqual(await sorted(), expected);
+    assert.deepEqual(await opened(), expected);
     assert.equal(page.url(), `${viewer.origin}/`);
     assert.equal(page.context().pages().length, 1);
     assert.equal(page.frames().some((f) => /example\.(org|net)|^file:/.test(f.url())), false);
@@ -233,15 +227,14 @@ describe('source, search, mail and the title', {timeout: 120_000}, () => {
   });
 
   test('search and mail go to the desktop\'s opener', async (t) => {
-    const {page, record} = await startToolbarSite(t);
+    const {page, opened} = await startToolbarSite(t);
     await page.setViewportSize({width: 1600, height: 600});
     await page.locator('#qv-search-text').fill('harbour lights & more');
     await page.locator('#qv-search-text').press('Enter');
     await page.locator('#qv-mail').click();
     const expected = ['https://duckduckgo.com/?q=harbour%20lights%20%26%20more',
                       `mailto:?subject=Trips&body=${encodeURIComponent(title)}`].sort();
-    const sorted = async () => (await opened(record)).split('\n').filter(Boolean).sort();
-    assert.deepEqual(await settle(sorted, (lines) => lines.length >= 2), expected);
+    assert.deepEqual(await settle(opened, (lines) => lines.length >= 2), expected);
     assert.equal(page.context().pages().length, 1, 'a window was opened');
   });
 
@@ -303,4 +296,90 @@ describe('favourites', {timeout: 120_000}, () => {
     await second.page.locator('.qv-favourite-remove').click();
     assert.equal(await settle(() => listed.count(), (n) => n === 0), 0);
   });
+
+  test('of a protected page are kept without its title', async (t) => {
+    const stateHome = await tempDir(t);
+    const prefs = [...basePrefs(), 'AllowFavorites=1'];
+    const exe = await buildSite(t, {prefs, protect: {'secret.html': 'lamp oil'}});
+    const viewer = await startViewer(t, exe, {stateHome});
+    const {page} = await openViewer(t, browser, viewer);
+    const methods = [];
+    page.on('request', (request) => {
+      if (request.url().includes('/qv/favourites')) methods.push(request.method());
+    });
+    await waitForSiteMarker(page, markers.index);
+    const favourites = page.locator('#qv-favourite-list .qv-favourite-open');
+    const addShown = async (count) => {
+      await page.locator('#qv-bookmark').click();
+      await page.locator('#qv-favourite-add').click();
+      await settle(() => favourites.count(), (n) => n === count);
+      await page.keyboard.press('Escape');
+    };
+    await siteFrame(page).locator('a#to-team').click();
+    await waitForSiteMarker(page, markers.team);
+    await addShown(1);
+    await siteFrame(page).locator('body').evaluate(() => (location.href = '/site/secret.html'));
+    await submitPagePasswordPatiently(page, 'lamp oil');
+    await waitForSiteMarker(page, markers.secret);
+    const secretTitle = await siteFrame(page).locator('body').evaluate(() => document.title);
+    await addShown(2);
+    // Listed by its address, which opens it again.
+    await page.locator('#qv-bookmark').click();
+    assert.deepEqual(await favourites.allInnerTexts(), ['The keepers', '/site/secret.html']);
+    assert.ok(methods.length > 0 && methods.every((method) => method === 'POST'), `${methods}`);
+    await page.keyboard.press('Escape');
+    await siteFrame(page).locator('body').evaluate(() => (location.href = '/site/index.html'));
+    await waitForSiteMarker(page, markers.index);
+    await page.locator('#qv-bookmark').click();
+    await favourites.last().click();
+    await waitForSiteMarker(page, markers.secret);
+    // On disk: the other page's title, nothing of the protected one's.
+    assert.notEqual((await traces([stateHome], ['The keepers'])).length, 0);
+    assert.deepEqual(await traces([stateHome], [secretTitle, markers.secret]), []);
+  });
+});
+
+describe('print', {timeout: 120_000}, () => {
+  // The page's window.print, replaced before any script of the page runs
+  // (and so before the agent takes it) by one that counts its calls.
+  const countPrints = () => {
+    window.print = () => {
+      window.qvPrints = (window.qvPrints ?? 0) + 1;
+    };
+  };
+  const prints = (page) => siteFrame(page).locator('body').evaluate(() => window.qvPrints ?? 0);
+
+  const cases = [
+    {name: 'allowed: the button and Ctrl+P print the page', allow: true},
+    {name: 'not allowed: neither Ctrl+P nor the page itself prints', allow: false},
+  ];
+  for (const {name, allow} of cases) {
+    test(name, async (t) => {
+      const prefs = [...basePrefs(), `AllowPrint=${allow ? 1 : 0}`];
+      const viewer = await startViewer(t, await buildSite(t, {prefs}));
+      const context = await browser.newContext();
+      t.after(() => context.close());
+      await context.addInitScript(countPrints);
+      const page = await context.newPage();
+      await page.goto(viewer.url);
+      await waitForSiteMarker(page, markers.index);
+      assert.equal(await page.locator('#qv-print').count(), allow ? 1 : 0);
+      if (allow) {
+        await page.locator('#qv-print').click();
+        assert.equal(await settle(() => prints(page), (n) => n === 1), 1);
+      }
+      // Ctrl+P typed in the page, then in the toolbar.
+      await siteFrame(page).locator('h1').click();
+      await page.keyboard.press('Control+p');
+      await page.locator('#qv-title').click();
+      await page.keyboard.press('Control+p');
+      const expected = allow ? 3 : 0;
+      assert.equal(await settle(() => prints(page), (n) => n === expected), expected);
+      if (!allow) {
+        // The page's own call does not print either.
+        await siteFrame(page).locator('body').evaluate(() => window.print());
+        assert.equal(await prints(page), 0);
+      }
+    });
+  }
 });

@@ -1,9 +1,11 @@
 // Draws the manual's pictures of the viewer's toolbar: a test site with every
 // toolbar setting on, two link buttons and the default animation, at 800,
 // 1050 and 1600 pixels wide in the light and the dark colour scheme, written
-// to docs/images/viewer-toolbar-<width>-<scheme>.png; and the link buttons'
-// picture, docs/images/viewer-link-buttons.png: four link buttons beside the
-// buttons a site without Source and Search has, 1100 pixels wide.
+// to docs/images/viewer-toolbar-<width>-<scheme>.png; the toolbar's prompt
+// for the password of a protected page, after a wrong password, 1050 pixels
+// wide, docs/images/viewer-password-prompt-<scheme>.png; and the link
+// buttons' picture, docs/images/viewer-link-buttons.png: four link buttons
+// beside the buttons a site without Source and Search has, 1100 pixels wide.
 //
 //   cd tests/e2e && QUORVEX_VIEWER=$B/bin/quorvex-viewer \
 //     QUORVEX_MAKE_TEST_SITE=$B/tests/viewer/make_test_site QUORVEX_BIN_DIR=$B/bin \
@@ -11,7 +13,7 @@
 import {join} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
-import {launchBrowser, waitForSiteMarker} from './support/browser.mjs';
+import {launchBrowser, submitPagePassword, unlockError, waitForSiteMarker} from './support/browser.mjs';
 import {basePrefs, buildSite, markers} from './support/site.mjs';
 import {startViewer} from './support/viewer.mjs';
 
@@ -28,7 +30,11 @@ const cleanups = [];
 const t = {after: (cleanup) => cleanups.push(cleanup)};
 
 try {
-  const exe = await buildSite(t, {prefs: [...basePrefs(), ...everyFlag, ...twoLinks], avi: animation});
+  const exe = await buildSite(t, {
+    prefs: [...basePrefs(), ...everyFlag, ...twoLinks],
+    avi: animation,
+    protect: {'docs/private.html': 'Reef#2'},
+  });
   const viewer = await startViewer(t, exe);
   const browser = await launchBrowser();
   cleanups.push(() => browser.close());
@@ -49,6 +55,21 @@ try {
       await page.screenshot({path: file});
       console.log(file);
     }
+  }
+
+  // The prompt over the stand-in of a protected page, after a wrong
+  // password; the field keeps the focus.
+  await page.setViewportSize({width: 1050, height: 420});
+  await page.frameLocator('iframe#qv-site').locator('body').evaluate(
+      () => (location.href = '/site/docs/private.html'));
+  await submitPagePassword(page, 'reef');
+  await unlockError(page);
+  await page.locator('#qv-page-password').focus();
+  for (const scheme of ['light', 'dark']) {
+    await page.emulateMedia({colorScheme: scheme});
+    const file = join(images, `viewer-password-prompt-${scheme}.png`);
+    await page.screenshot({path: file});
+    console.log(file);
   }
 
   const fourLinks = ['Link1=Our team\tabout\\team.html', 'Link2=Opening hours\tdocs\\start.html',

@@ -90,10 +90,10 @@ export async function allFramesHtml(page) {
   return parts.join('\n');
 }
 
-// Fills in the viewer's password page shown in some frame of `page` and
-// submits it; throws with the answer's status when the form's request is
-// refused.
-export async function submitPassword(page, password) {
+// Fills in the password page of a locked site (a page of the viewer's own,
+// at the top of the window or in some frame of `page`) and submits it;
+// throws with the answer's status when the form's request is refused.
+export async function submitSitePassword(page, password) {
   const frame = await frameWith(page, 'form#qv-password-form');
   await frame.fill('input#qv-password', password);
   const answer = page.waitForResponse((response) => response.request().method() === 'POST');
@@ -109,12 +109,12 @@ export async function submitPassword(page, password) {
   }
 }
 
-// Submits `password` as its rightful user would: when the viewer answers
-// that too many wrong passwords came just before, waits the seconds it names
-// and submits again.
-export async function submitPasswordPatiently(page, password) {
+// Submits the whole site's `password` as its rightful user would: when the
+// viewer answers that too many wrong passwords came just before, waits the
+// seconds it names and submits again.
+export async function submitSitePasswordPatiently(page, password) {
   for (let attempt = 0; attempt < 5; ++attempt) {
-    await submitPassword(page, password);
+    await submitSitePassword(page, password);
     let text = '';
     for (const frame of page.frames()) {
       const error = await frame.$('#qv-error').catch(() => null);
@@ -127,13 +127,54 @@ export async function submitPasswordPatiently(page, password) {
   throw new Error('the viewer kept asking to wait');
 }
 
-// Waits until the answer to a wrong password shows in some frame of `page`:
-// the password page's error, or the page reported as damaged. (One wrong
-// password in 256 passes an entry's one-byte check; the viewer cannot tell
-// it from damaged data and says the page is damaged. Either way the page
-// stays locked.)
-export async function waitForRefusal(page) {
-  await frameWith(page, '#qv-error, h1:text-is("Damaged page")');
+// The toolbar's prompt for a protected page's password, once it shows.
+export async function passwordPrompt(page) {
+  const dialog = page.locator('#qv-password-dialog');
+  await dialog.waitFor({state: 'visible', timeout: kWaitLimitMs});
+  return dialog;
+}
+
+// Types `password` into the toolbar's prompt for a protected page and sends
+// it with the Unlock button; resolves to the viewer's answer to the unlock
+// request, { status, text }: 200 and the page's address, or the reason shown
+// in the prompt.
+export async function submitPagePassword(page, password) {
+  const dialog = await passwordPrompt(page);
+  await dialog.locator('#qv-page-password').fill(password);
+  const [response] = await Promise.all([
+    page.waitForResponse((response) => new URL(response.url()).pathname === '/qv/unlock'),
+    dialog.locator('#qv-page-unlock').click(),
+  ]);
+  return {status: response.status(), text: await response.text()};
+}
+
+// Submits a protected page's `password` as its rightful user would: when the
+// viewer answers that too many wrong passwords came just before, waits the
+// seconds it names and submits again. Throws when the password is refused.
+export async function submitPagePasswordPatiently(page, password) {
+  for (let attempt = 0; attempt < 5; ++attempt) {
+    const {status, text} = await submitPagePassword(page, password);
+    if (status === 200) return;
+    const wait = /Please wait (\d+) seconds?/.exec(text);
+    if (status !== 429 || !wait) throw new Error(`the password was refused (${status}): ${text}`);
+    await sleep(Number(wait[1]) * 1000 + 200);
+  }
+  throw new Error('the viewer kept asking to wait');
+}
+
+// The refusal the toolbar's prompt shows under a wrong password, once it
+// shows. (One wrong password in 256 passes an entry's one-byte check; the
+// viewer cannot tell it from damaged data and says the page is damaged.
+// Either way the page stays locked.)
+export async function unlockError(page) {
+  const error = page.locator('#qv-unlock-error');
+  await error.waitFor({state: 'visible', timeout: kWaitLimitMs});
+  return error.innerText();
+}
+
+// The origin of the site's pages, as the toolbar page of `page` names it.
+export function siteOrigin(page) {
+  return page.locator('body').getAttribute('data-site');
 }
 
 // The cookie header of `context` for the viewer at `origin`, for requests

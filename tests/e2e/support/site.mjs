@@ -27,6 +27,20 @@ export const markers = {
 
 export const title = 'Harbour Lights';
 
+// The tag the viewer puts into every HTML page of the site that it serves:
+// it loads the agent through which the toolbar talks to the page.
+export const agentTag = '<script src="/qv/agent.js"></script>';
+
+// An HTML file's bytes as the viewer serves them: the agent's tag right
+// after the doctype that starts the file (as every page here does).
+export function withAgentTag(file) {
+  const text = file.toString('latin1');
+  const doctype = /^<!doctype[^>]*>/i.exec(text);
+  if (!doctype) throw new Error('the page does not start with a doctype');
+  const at = doctype[0].length;
+  return Buffer.from(text.slice(0, at) + agentTag + text.slice(at), 'latin1');
+}
+
 // The path of the program named by the environment variable `name`, which
 // the ctest registration sets.
 function programFromEnvironment(name) {
