@@ -17,6 +17,13 @@ constexpr std::string_view kScript = R"JS(
   const toolbar = byId('qv-toolbar');
   const items = byId('qv-items');
   const status = byId('qv-status');
+  // When the toolbar itself last had a key or a click of the user's: the
+  // browser's activation lasts kActivationSpan ms.
+  const kActivationSpan = 5000;
+  let ownInput = -kActivationSpan;
+  for (const type of ['keydown', 'pointerdown']) {
+    document.addEventListener(type, (event) => { if (event.isTrusted) ownInput = performance.now(); }, true);
+  }
   const on = (id, handler) => { const element = byId(id); if (element) element.addEventListener('click', handler); };
   // Every action carries the session's key, which no page of the site can read.
   const post = (path, fields) => fetch(path, {
@@ -67,6 +74,8 @@ constexpr std::string_view kScript = R"JS(
   const overlays = ['qv-more-menu', 'qv-favourites', 'qv-source-panel', 'qv-password-dialog'].map(byId).filter(Boolean);
   const closeOverlays = (except) => {
     for (const overlay of overlays) if (overlay !== except) overlay.hidden = true;
+    const dialogShown = byId('qv-password-dialog') && !byId('qv-password-dialog').hidden;
+    frame.inert = Boolean(dialogShown);
     byId('qv-more').setAttribute('aria-expanded', String(!byId('qv-more-menu').hidden));
   };
   const openOverlay = (overlay, anchor) => {
@@ -301,6 +310,8 @@ constexpr std::string_view kScript = R"JS(
     unlockError.hidden = true;
     passwordField.value = '';
     openOverlay(dialog);
+    // The page behind can neither take the focus nor the typing meanwhile.
+    frame.inert = true;
     passwordField.focus();
   };
   byId('qv-unlock-form').addEventListener('submit', async (event) => {
@@ -377,11 +388,13 @@ constexpr std::string_view kScript = R"JS(
         if (Object.hasOwn(actions, message.action)) actions[message.action](Boolean(message.shift));
         break;
       case 'outside': {
-        // Only a click of the user's opens an address outside the window.
+        // Only a click of the user's in the page opens an address outside
+        // the window: the window's activation, and none of the toolbar's own
+        // keys or clicks within its span (they activate the window too).
         const url = String(message.url || '');
-        if (navigator.userActivation && navigator.userActivation.isActive) {
-          openOutside({url}, url.toLowerCase().startsWith('mailto:'));
-        }
+        const clicked = navigator.userActivation && navigator.userActivation.isActive &&
+            performance.now() - ownInput > kActivationSpan;
+        if (clicked) openOutside({url}, url.toLowerCase().startsWith('mailto:'));
         break;
       }
       case 'pointer':

@@ -151,10 +151,7 @@ describe('a page of the site against the toolbar', {timeout: 180_000}, () => {
         await settle(opened, (list) => list.length > 0), ['https://example.org/clicked']);
   });
 
-  const keysFault = 'the toolbar opens what a page asks for whenever its window has a user ' +
-      'activation: keys typed in the toolbar (Ctrl+F, then a word in the find field) open every ' +
-      'address a page keeps asking for, without a click';
-  test('has no address opened outside by the user\'s keys', {skip: keysFault}, async (t) => {
+  test('has no address opened outside by the user\'s keys', async (t) => {
     const {page, opened} = await startHostile(t);
     // Shown without a gesture of the test's, the page asks on and on.
     const frame = page.frames().find((f) => f.parentFrame() === page.mainFrame());
