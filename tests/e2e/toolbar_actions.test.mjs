@@ -180,18 +180,20 @@ describe('find', {timeout: 120_000}, () => {
     const frameTop = await page.locator('#qv-site').evaluate((f) => f.getBoundingClientRect().top);
     await page.locator('#qv-find').click();
     await page.locator('#qv-find-text').fill('lantern');
+    // The page's agent counts and answers a moment later.
     const count = page.locator('#qv-find-count');
-    assert.equal(await count.innerText(), '1 of 3');
+    const shows = (text) => settle(() => count.innerText(), (shown) => shown === text);
+    assert.equal(await shows('1 of 3'), '1 of 3');
     await page.locator('#qv-find-next').click();
-    assert.equal(await count.innerText(), '2 of 3');
+    assert.equal(await shows('2 of 3'), '2 of 3');
     await page.locator('#qv-find-text').press('Enter');
-    assert.equal(await count.innerText(), '3 of 3');
+    assert.equal(await shows('3 of 3'), '3 of 3');
     await page.locator('#qv-find-text').press('Enter');
-    assert.equal(await count.innerText(), '1 of 3');
+    assert.equal(await shows('1 of 3'), '1 of 3');
     await page.locator('#qv-find-text').press('Shift+Enter');
-    assert.equal(await count.innerText(), '3 of 3');
+    assert.equal(await shows('3 of 3'), '3 of 3');
     await page.locator('#qv-find-previous').click();
-    assert.equal(await count.innerText(), '2 of 3');
+    assert.equal(await shows('2 of 3'), '2 of 3');
     // The current match is the one marked.
     assert.equal(await siteFrame(page).locator('body').evaluate(() => {
       const [range] = CSS.highlights.get('qv-find-now');
@@ -201,13 +203,14 @@ describe('find', {timeout: 120_000}, () => {
     assert.equal(await page.locator('#qv-site').evaluate((f) => f.getBoundingClientRect().top), frameTop);
 
     await page.locator('#qv-find-text').fill('no such words');
-    assert.equal(await count.innerText(), 'No matches');
+    assert.equal(await shows('No matches'), 'No matches');
     await page.locator('#qv-find-text').press('Escape');
     assert.equal(await page.locator('#qv-find-bar').isHidden(), true);
-    // Ctrl+F in the site's page opens it again.
+    // Ctrl+F in the site's page opens it again, by the page's agent.
     await siteFrame(page).locator('h1').click();
     await page.keyboard.press('Control+f');
-    assert.equal(await page.locator('#qv-find-bar').isVisible(), true);
+    const findBar = page.locator('#qv-find-bar');
+    assert.equal(await settle(() => findBar.isVisible(), (visible) => visible), true);
     assert.deepEqual(await toolbarLayout(page), before);
   });
 });
@@ -323,8 +326,10 @@ describe('favourites', {timeout: 120_000}, () => {
     await waitForSiteMarker(page, markers.secret);
     const secretTitle = await siteFrame(page).locator('body').evaluate(() => document.title);
     await addShown(2);
-    // Listed by its address, which opens it again.
+    // Listed by its address, which opens it again. (The panel opens once the
+    // viewer has answered with the list.)
     await page.locator('#qv-bookmark').click();
+    await page.locator('#qv-favourites').waitFor({state: 'visible'});
     assert.deepEqual(await favourites.allInnerTexts(), ['The keepers', '/site/secret.html']);
     assert.ok(methods.length > 0 && methods.every((method) => method === 'POST'), `${methods}`);
     await page.keyboard.press('Escape');

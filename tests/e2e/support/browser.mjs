@@ -198,10 +198,20 @@ export async function settle(probe, done) {
 
 // Keeps a picture of `page` as `name` in QUORVEX_SCREENSHOT_DIR (the build's
 // screenshots: the windows as people see them, for looking at and for the
-// manual); nothing when that is not set.
+// manual); nothing when that is not set. Headless Chromium on a busy machine
+// now and then has no frame to give ("Unable to capture screenshot"): it is
+// asked again a little later.
 export async function keepScreenshot(page, name) {
   const directory = process.env.QUORVEX_SCREENSHOT_DIR;
   if (!directory) return;
   await mkdir(directory, {recursive: true});
-  await page.screenshot({path: join(directory, name)});
+  for (let attempt = 1;; ++attempt) {
+    try {
+      await page.screenshot({path: join(directory, name)});
+      return;
+    } catch (error) {
+      if (attempt === 3 || !/Unable to capture screenshot/.test(error.message)) throw error;
+      await sleep(500);
+    }
+  }
 }
