@@ -68,12 +68,12 @@ const attemptsDone = (page, group) =>
 
 // Runs the hostile site with a stand-in opener and a state folder of its
 // own, in a fresh browser context; resolves once the hostile page, shown in
-// the frame, has made its attempts at load, with nothing done to the page
-// or the toolbar meanwhile (a click, or a script the test runs in either,
-// counts for the browser as the user's doing). asked() lists
-// the requests for one of the viewer's actions that a frame of the site
-// made, each with the status the viewer answered, as the browser's network
-// log has it ("blocked" when the browser sent none).
+// the frame, has made its attempts at load, with nothing done to the page or
+// the toolbar meanwhile (a click, or a script the test runs in either, counts
+// for the browser as the user's doing). asked() lists the requests for one
+// of the viewer's actions that a frame of the site made, each with the
+// status the viewer answered, as the browser's network log has it
+// ("blocked" when the browser sent none).
 async function startHostile(t) {
   const opener = await standInOpener(t);
   const stateHome = await tempDir(t);
@@ -249,7 +249,17 @@ describe('a protected page opened by its password', {timeout: 180_000}, () => {
     await showAttempts(page, `read=${encodeURIComponent(pageOrigin)}`);
     await readDone;
     const report = await attemptReport(page);
-    assert.equal(Object.keys(report).length, 9, JSON.stringify(report));
+    assert.deepEqual(Object.keys(report), [
+      'fetch',
+      'fetch with credentials',
+      'fetch without following',
+      'fetch no-cors',
+      'XMLHttpRequest',
+      'frame',
+      'fetch from its port',
+      'XMLHttpRequest from its port',
+      'frame from its port',
+    ]);
     for (const [name, outcome] of Object.entries(report)) {
       assert.ok(!outcome.includes(markers.secret), `${name} read the page: ${outcome}`);
       assert.match(outcome, /^(refused|opaque)/, `${name}: ${outcome}`);

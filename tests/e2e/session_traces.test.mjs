@@ -92,13 +92,22 @@ async function viewerPage(browser) {
   }
 }
 
+// True while the stand-in browser that listens for DevTools on `port` runs
+// as process `pid` (a process id is used again once its process is gone).
+async function browserRuns(pid, port) {
+  const command = await readFile(`/proc/${pid}/cmdline`, 'utf8').catch(() => '');
+  return command.split('\0').includes(`--remote-debugging-port=${port}`);
+}
+
 // Runs `exe` as a user runs it, without --no-browser, with the stand-in
 // browser first on its PATH and folders of its own for its state, runtime,
 // home and temporary files (under `folders`). Resolves once the window
-// shows a page of the viewer's, to { browser, page, given, ended }: `given`
-// the browser's arguments; ended() resolves to how the program ended, once
-// it has ended by itself or was given SIGTERM after kEndLimitMs
-// ({ code, signal, stderr, waitedInVain }).
+// shows a page of the viewer's, to { page, given, closeWindow, ended }:
+// `given` the browser's arguments; closeWindow() closes the window and ends
+// the browser as its user does, and resolves once the browser has ended;
+// ended() resolves to how the program ended, once it has ended by itself or
+// was given SIGTERM after kEndLimitMs ({ code, signal, stderr, waitedInVain }).
+// Whatever happens, neither outlives the test.
 async function runWithBrowser(t, exe, folders) {
   const port = await freePort();
   await writeBrowserStandIn(folders.bin, port);
@@ -119,18 +128,33 @@ async function runWithBrowser(t, exe, folders) {
   let stderr = '';
   viewer.stderr.setEncoding('utf8').on('data', (text) => (stderr += text));
   const exited = once(viewer, 'exit');
+  let browserPid = 0;
   t.after(async () => {
     viewer.kill('SIGKILL');
-    const pid = Number(await readFile(join(folders.bin, 'browser.pid'), 'utf8').catch(() => 0));
-    try {
-      if (pid) process.kill(pid, 'SIGKILL');
-    } catch {
-      // Already gone.
-    }
+    // Its helper processes end with it.
+    if (browserPid && (await browserRuns(browserPid, port))) process.kill(browserPid, 'SIGKILL');
   });
+  // The stand-in writes its process id before the browser starts.
+  const deadline = Date.now() + kBrowserLimitMs;
+  while (!browserPid) {
+    browserPid = Number(await readFile(join(folders.bin, 'browser.pid'), 'utf8').catch(() => 0));
+    if (Date.now() > deadline) throw new Error(`the program started no browser: ${stderr}`);
+    if (!browserPid) await sleep(100);
+  }
   const browser = await connectToBrowser(port);
   const page = await viewerPage(browser);
   const given = (await readFile(join(folders.bin, 'arguments.txt'), 'utf8')).split('\n');
+  const closeWindow = async () => {
+    await page.close({runBeforeUnload: false});
+    // Closing a browser connected to over DevTools only disconnects from it.
+    const session = await browser.newBrowserCDPSession();
+    await session.send('Browser.close').catch(() => {});
+    const deadline = Date.now() + kBrowserLimitMs;
+    while (await browserRuns(browserPid, port)) {
+      if (Date.now() > deadline) throw new Error('the browser did not end');
+      await sleep(100);
+    }
+  };
   const ended = async () => {
     let waitedInVain = false;
     const timer = setTimeout(() => {
@@ -141,7 +165,7 @@ async function runWithBrowser(t, exe, folders) {
     clearTimeout(timer);
     return {code, signal, stderr, waitedInVain};
   };
-  return {browser, page, given, ended};
+  return {page, given, closeWindow, ended};
 }
 
 // The private folders of the viewer's under `runtime`.
@@ -184,7 +208,7 @@ describe('a session', {timeout: 180_000}, () => {
       const site = await fixtureSiteWith(t, {'index.html': startPage, 'ledger.html': ledgerPage});
       const prefs = [...basePrefs(), 'AllowFavorites=1', 'AllowFind=1'];
       const exe = await buildSite(t, {site, ...locks, prefs});
-      const {browser, page, given, ended} = await runWithBrowser(t, exe, folders);
+      const {page, given, closeWindow, ended} = await runWithBrowser(t, exe, folders);
 
       // The window was started on the private start page, in a profile of
       // the run's private folder that keeps nothing.
@@ -207,8 +231,7 @@ describe('a session', {timeout: 180_000}, () => {
       await page.locator('#qv-favourite-list .qv-favourite-open').waitFor();
 
       // The window closes, the browser ends, and so does the program.
-      await page.close({runBeforeUnload: false});
-      await browser.close();
+      await closeWindow();
       const end = await ended();
       assert.equal(end.waitedInVain, false, 'the program went on after its window had closed');
       assert.deepEqual([end.code, end.signal], [0, null], end.stderr);
