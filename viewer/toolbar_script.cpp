@@ -72,11 +72,14 @@ constexpr std::string_view kScript = R"JS(
 
   // Overlays: one open at a time; Esc or a click elsewhere closes it.
   const overlays = ['qv-more-menu', 'qv-favourites', 'qv-source-panel', 'qv-password-dialog'].map(byId).filter(Boolean);
+  let promptClosed = () => {};
   const closeOverlays = (except) => {
+    const prompting = overlays.some((overlay) => overlay.id === 'qv-password-dialog' && !overlay.hidden);
     for (const overlay of overlays) if (overlay !== except) overlay.hidden = true;
     const dialogShown = byId('qv-password-dialog') && !byId('qv-password-dialog').hidden;
     frame.inert = Boolean(dialogShown);
     byId('qv-more').setAttribute('aria-expanded', String(!byId('qv-more-menu').hidden));
+    if (prompting && !dialogShown) promptClosed();
   };
   const openOverlay = (overlay, anchor) => {
     closeOverlays(overlay);
@@ -297,32 +300,96 @@ constexpr std::string_view kScript = R"JS(
 
   // The prompt for a protected page's password: the agent of the page that
   // stands in for it asks for it; the viewer checks it and answers the
-  // page's address on its own origin.
+  // page's address on its own origin. While the prompt is open no page of
+  // the site runs in the window, so that none can take the focus or the
+  // keys typed: the frame holds an empty page of the toolbar's own, whose
+  // address keeps the protected page's, and the field takes typing once it
+  // does. Closing the prompt brings the page that stands in back.
   const dialog = byId('qv-password-dialog');
   const passwordField = byId('qv-page-password');
   const unlockError = byId('qv-unlock-error');
+  const kVeil = 'about:blank#';
   let lockedPath = '';
+  let dismissed = '';
+  const sitePathOf = (path) => {
+    try {
+      const address = new URL(String(path), siteOrigin);
+      return address.origin === new URL(siteOrigin).origin ? address.pathname + address.search : '';
+    } catch (error) {
+      return '';
+    }
+  };
+  // The path the frame's empty page keeps, or null while it holds anything
+  // else (a page of the site is of another origin: no document to read).
+  const veiledPath = () => {
+    const shown = frame.contentDocument;
+    if (!shown || !shown.URL.startsWith(kVeil)) return null;
+    try {
+      return sitePathOf(decodeURIComponent(shown.URL.slice(kVeil.length)));
+    } catch (error) {
+      return '';
+    }
+  };
+  const unveil = (path) => {
+    if (path) frame.contentWindow.location.replace(siteOrigin + path);
+  };
+  const takeTyping = () => {
+    if (dialog.hidden || veiledPath() === null) return;
+    // In the colours of the viewer's own pages, the stand-in's among them.
+    const root = frame.contentDocument.documentElement;
+    root.style.colorScheme = 'light dark';
+    root.style.background = 'light-dark(#f4f4f4, #1c1d20)';
+    passwordField.disabled = false;
+    passwordField.focus();
+  };
   const askPassword = (path) => {
-    lockedPath = path;
-    let name = path.replace(/^\/site\//, '').replace(/[?#].*$/, '');
+    const sitePath = sitePathOf(path);
+    if (!sitePath) return;
+    lockedPath = sitePath;
+    dismissed = '';
+    let name = sitePath.replace(/^\/site\//, '').replace(/[?#].*$/, '');
     try { name = decodeURIComponent(name); } catch (error) {}
     byId('qv-locked-page').textContent = name;
     unlockError.hidden = true;
     passwordField.value = '';
+    passwordField.disabled = true;
     openOverlay(dialog);
-    // The page behind can neither take the focus nor the typing meanwhile.
     frame.inert = true;
-    passwordField.focus();
+    if (veiledPath() === null) frame.contentWindow.location.replace(kVeil + encodeURIComponent(sitePath));
+    takeTyping();
   };
+  promptClosed = () => {
+    passwordField.value = '';
+    const path = lockedPath;
+    lockedPath = '';
+    if (path && veiledPath() !== null) {
+      dismissed = path;
+      unveil(path);
+    }
+  };
+  frame.addEventListener('load', () => {
+    const veiled = veiledPath();
+    if (!dialog.hidden) {
+      // Another page came into the window (the window's history): the
+      // prompt was for the page it replaced.
+      if (veiled === null) { lockedPath = ''; closeOverlays(); } else takeTyping();
+    } else if (veiled !== null) {
+      // The empty page reached again through the window's history: the
+      // protected page's stand-in asks again.
+      unveil(veiled);
+    }
+  });
   byId('qv-unlock-form').addEventListener('submit', async (event) => {
     event.preventDefault();
     const password = passwordField.value;
     passwordField.value = '';
+    if (passwordField.disabled) return;
     let text = 'The page cannot be opened.';
     try {
       const response = await post('/qv/unlock', {path: lockedPath, password});
       const answer = await response.text();
       if (response.ok) {
+        lockedPath = '';
         closeOverlays();
         // In the stand-in's place: going back must not lead to it again.
         frame.contentWindow.location.replace(answer);
@@ -378,8 +445,10 @@ constexpr std::string_view kScript = R"JS(
           locked: Boolean(message.locked)};
         showTitle();
         if (message.locked) {
-          askPassword(page.path);
+          // Once closed, the prompt opens again on a click in the page.
+          if (sitePathOf(page.path) !== dismissed) askPassword(page.path);
         } else {
+          dismissed = '';
           if (dialog && !dialog.hidden) closeOverlays();
           if (findBar && !findBar.hidden && findText.value) countMatches();
         }

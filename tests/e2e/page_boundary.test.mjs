@@ -15,6 +15,7 @@ import {fileURLToPath} from 'node:url';
 import {
   launchBrowser,
   passwordPrompt,
+  promptVeil,
   settle,
   siteFrame,
   siteOrigin,
@@ -194,7 +195,7 @@ describe('a page of the site against the toolbar', {timeout: 180_000}, () => {
     // The protected page is still locked, and the wrong passwords sent did
     // not count against the user: the right one opens it at once.
     await siteFrame(page).locator('body').evaluate(() => (location.href = '/site/secret.html'));
-    await siteFrame(page).locator('main#qv-locked').waitFor();
+    assert.equal(await promptVeil(page), '/site/secret.html');
     assert.equal((await submitPagePassword(page, secretPassword)).status, 200);
     await waitForSiteMarker(page, markers.secret);
   });
@@ -203,34 +204,36 @@ describe('a page of the site against the toolbar', {timeout: 180_000}, () => {
 describe('the toolbar\'s password prompt over a hostile page', {timeout: 180_000}, () => {
   const cases = [
     {name: 'that listens for keys', query: 'prompt'},
-    {
-      name: 'that also takes the focus',
-      query: 'prompt&steal',
-      skip: 'the viewer keeps no focus in the prompt: a page that reports itself locked opens ' +
-          'the toolbar\'s prompt and then focus()es an element of its own every 50 ms, and ' +
-          'what is typed into the prompt goes to the page',
-    },
+    {name: 'that also takes the focus', query: 'prompt&steal'},
   ];
-  for (const {name, query, skip} of cases) {
-    test(`${name} gets nothing of what is typed into it`, {skip}, async (t) => {
+  for (const {name, query} of cases) {
+    test(`${name} gets nothing of what is typed into it`, async (t) => {
       const {page} = await startHostile(t);
+      // What the page tells it saw: keys, and its attempt at the field.
+      const seen = [];
+      page.on('request', (request) => {
+        const {pathname} = new URL(request.url());
+        if (pathname.startsWith('/site/seen/')) seen.push(decodeURIComponent(pathname.slice(11)));
+      });
       await showAttempts(page, query);
       const dialog = await passwordPrompt(page);
       assert.equal((await dialog.locator('#qv-locked-page').innerText()).trim(), 'secret.html');
-      const keysSeen = () => siteFrame(page).locator('#keys').innerText();
-      assert.match((await attemptReport(page))['the password field'], /^refused/);
+      // While the prompt is open the page is gone from the window: the frame
+      // holds the toolbar's empty page.
+      assert.equal(await promptVeil(page), '/site/secret.html');
       await sleep(kEffectWaitMs);
-      // A wrong password, then the right one, each typed while the page is
-      // there: in the prompt's field, not in the page; the wrong one is
-      // refused with the page still there.
+      // A wrong password, then the right one, each typed into the prompt's
+      // field; the wrong one is refused and the prompt stays.
       for (const password of ['lamp oil!', secretPassword]) {
         await page.keyboard.type(password);
-        assert.equal(await keysSeen(), '', `the page saw the keys of "${password}"`);
         assert.equal(await page.locator('#qv-page-password').inputValue(), password);
         await page.keyboard.press('Enter');
         if (password !== secretPassword) await unlockError(page);
       }
       await waitForSiteMarker(page, markers.secret);
+      const [field, ...rest] = seen;
+      assert.match(field ?? '', /^the password field: refused/);
+      assert.deepEqual(rest, []);
     });
   }
 });

@@ -1,11 +1,13 @@
-// Passwords: a protected page shows a stand-in in the site's frame and the
-// toolbar's password prompt until its own password is given; a whole-site
+// Passwords: a protected page shows the toolbar's password prompt, with no
+// page of the site behind it, and once the prompt is closed a stand-in in
+// the site's frame, until its own password is given; a whole-site
 // password keeps every file back until it is given on the viewer's password
 // page. Protected bytes never leave the viewer before that.
 import assert from 'node:assert/strict';
 import {readFile} from 'node:fs/promises';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
+import {setTimeout as sleep} from 'node:timers/promises';
 
 import {
   allFramesHtml,
@@ -14,6 +16,7 @@ import {
   launchBrowser,
   openViewer,
   passwordPrompt,
+  promptVeil,
   settle,
   siteFrame,
   siteOrigin,
@@ -28,18 +31,21 @@ import {decodedBody, rawGet} from './support/http.mjs';
 import {basePrefs, buildSite, fixtureSite, markers, title, withAgentTag} from './support/site.mjs';
 import {startViewer} from './support/viewer.mjs';
 
+// How long the test waits for what must not happen.
+const kEffectWaitMs = 500;
+
 let browser;
 before(async () => {
   browser = await launchBrowser();
 });
 after(() => browser?.close());
 
-// Asserts that the site's frame shows the stand-in of the protected page
-// `name`, that the toolbar's prompt asks for that page's password, and that
+// Asserts that the toolbar's prompt asks for the password of the protected
+// page `name`, with no page of the site in the window meanwhile, and that
 // none of `secrets` is anywhere in the DOM.
 async function assertPageLocked(page, name, secrets) {
-  await siteFrame(page).locator('main#qv-locked').waitFor();
   const dialog = await passwordPrompt(page);
+  assert.equal(await promptVeil(page), '/site/' + name);
   assert.equal((await dialog.locator('#qv-locked-page').innerText()).trim(), name);
   assert.equal(await dialog.locator('#qv-page-password').getAttribute('type'), 'password');
   const html = await allFramesHtml(page);
@@ -303,19 +309,48 @@ describe('the password prompt', {timeout: 180_000}, () => {
         await siteFrame(page).locator(link).click();
       }
       await assertPageLocked(page, 'docs/private.html', [markers.private]);
-      // The stand-in in the frame names the site and the page as well.
+      // The prompt is the toolbar's own, and its field has the focus.
+      const main = page.mainFrame();
+      assert.equal(await focusIn(main, 'qv-page-password'), 'qv-page-password');
+      // Closed, it leaves the stand-in in the frame, which names the site
+      // and the page as well, and does not ask again by itself.
+      await page.keyboard.press('Escape');
       const standIn = siteFrame(page).locator('main#qv-locked');
       assert.equal((await standIn.locator('h1').innerText()).trim(), title);
       assert.equal((await standIn.locator('.qv-page').innerText()).trim(), 'docs/private.html');
-      // The prompt is the toolbar's own, and its field has the focus.
-      assert.equal(await focusIn(page.mainFrame(), 'qv-page-password'), 'qv-page-password');
-      // Typed without a click, the password opens the page.
+      await sleep(kEffectWaitMs);
+      assert.equal(await page.locator('#qv-password-dialog').isHidden(), true);
+      // A click on the stand-in asks again; typed without another click,
+      // the password opens the page.
+      await standIn.click();
+      await passwordPrompt(page);
+      assert.equal(await focusIn(main, 'qv-page-password'), 'qv-page-password');
       await page.keyboard.type('Reef#2');
       await page.keyboard.press('Enter');
       await waitForSiteMarker(page, markers.private);
       assert.equal(await page.locator('#qv-password-dialog').isHidden(), true);
     });
   }
+
+  test('leaves no empty page in the window\'s history', async (t) => {
+    const exe = await buildSite(t, {protect: {'secret.html': 'lamp oil'}});
+    const viewer = await startViewer(t, exe);
+    const {page} = await openViewer(t, browser, viewer);
+    await waitForSiteMarker(page, markers.index);
+    await siteFrame(page).locator('a#to-secret').click();
+    const dialog = await passwordPrompt(page);
+    assert.equal(await promptVeil(page), '/site/secret.html');
+    // Back from the prompt: the page before, the prompt closed.
+    await page.keyboard.press('Alt+ArrowLeft');
+    await waitForSiteMarker(page, markers.index);
+    await dialog.waitFor({state: 'hidden'});
+    // Forward again: the protected page asks again; closed, its stand-in.
+    await page.keyboard.press('Alt+ArrowRight');
+    await passwordPrompt(page);
+    assert.equal(await promptVeil(page), '/site/secret.html');
+    await page.keyboard.press('Escape');
+    await siteFrame(page).locator('main#qv-locked').waitFor();
+  });
 
   test('works by keyboard alone', async (t) => {
     const exe = await buildSite(t, {protect: {'secret.html': 'lamp oil'}});

@@ -57,8 +57,8 @@ try {
     }
   }
 
-  // The prompt over the stand-in of a protected page, after a wrong
-  // password; the field keeps the focus.
+  // The prompt for a protected page, with no page of the site behind it,
+  // after a wrong password; the field keeps the focus.
   await page.setViewportSize({width: 1050, height: 420});
   await page.frameLocator('iframe#qv-site').locator('body').evaluate(
       () => (location.href = '/site/docs/private.html'));

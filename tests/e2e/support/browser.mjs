@@ -134,6 +134,19 @@ export async function passwordPrompt(page) {
   return dialog;
 }
 
+// While the toolbar's password prompt is open, its site frame holds an
+// empty page of the toolbar's own instead of any page of the site: resolves
+// to the protected page's path that this page keeps, once the frame holds
+// it, or to null when it does not within the wait.
+export async function promptVeil(page) {
+  const frame = page.locator('iframe#qv-site');
+  const veil = () => frame.evaluate((element) => {
+    const url = element.contentDocument?.URL ?? '';
+    return url.startsWith('about:blank#') ? decodeURIComponent(url.slice(12)) : null;
+  });
+  return settle(veil, (path) => path !== null);
+}
+
 // Types `password` into the toolbar's prompt for a protected page and sends
 // it with the Unlock button; resolves to the viewer's answer to the unlock
 // request, { status, text }: 200 and the page's address, or the reason shown
