@@ -23,15 +23,18 @@ On the way the project is saved with Save As and compiled; the preferences
 are then visited and cancelled, so the project stays as it was saved, and
 its title is changed before New. The program runs with its own home,
 configuration, state, runtime and temporary directories inside one
-temporary directory, so it finds no placement file, no defaults file and no
-earlier project; the site it compiles is a copy of examples/site there. A
-file of random bytes makes that copy large, so that the compile lasts long
-enough to be seen.
+directory, so it finds no placement file, no defaults file and no earlier
+project; the site it compiles is a copy of examples/site there. A file of
+random bytes makes that copy large, so that the compile lasts long enough
+to be seen. So that the pictures show nothing of the machine that takes
+them, that directory is /home/ann in a user and mount namespace of its own
+(unshare), and the program sees the kernel of a Debian 12 system
+(tools/fixed_uname.c, loaded with LD_PRELOAD).
 
 Usage: tools/manual_screenshots.py BIN_DIR OUT_DIR
   BIN_DIR  the built programs: quorvex and its support archive quorvex.dll
   OUT_DIR  where the PNG files go (created when missing)
-Needs Xvfb, xdotool, xwininfo and ImageMagick (import, convert).
+Needs Xvfb, xdotool, xwininfo, ImageMagick (import, convert), unshare and a C compiler.
 """
 import os
 import shutil
@@ -44,6 +47,8 @@ from x11_session import Session
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXAMPLE_SITE = os.path.join(SOURCE_DIR, "examples", "site")
+# The home the pictures show: a user's, not this machine's.
+NEUTRAL_HOME = "/home/ann"
 
 DESKTOP = (0xE8, 0xE8, 0xE8)  # light grey around the window's shape
 BOX_FRAME = "#5a5a5a"  # the line drawn around a dialog in a shot
@@ -188,10 +193,10 @@ def largest_file(directory):
     return max(sizes)
 
 
-def make_site(home):
-    """A copy of the example site with one large file of random bytes in it."""
+def make_site(home, example):
+    """A copy of the `example` site with one large file of random bytes in it."""
     site = os.path.join(home, "site")
-    shutil.copytree(EXAMPLE_SITE, site)
+    shutil.copytree(example, site)
     large = os.path.join(site, LARGE_FILE)
     os.makedirs(os.path.dirname(large))
     block = 4 * 1024 * 1024
@@ -362,9 +367,10 @@ class Walk:
             raise RuntimeError("quorvex ended with status %d" % self.program.returncode)
 
 
-def take_shots(session, quorvex, out_dir, home, site):
+def take_shots(session, quorvex, out_dir, home, site, uname_shim):
+    env = dict(session.env, LD_PRELOAD=uname_shim)
     with open(os.path.join(home, "quorvex.log"), "w") as log:
-        program = subprocess.Popen([quorvex], env=session.env, stdout=log, stderr=log)
+        program = subprocess.Popen([quorvex], env=env, stdout=log, stderr=log)
     try:
         window = session.find_window("^Quorvex$", size=WINDOW_SIZE)
         time.sleep(1.5)  # the splash goes, the first page transition ends
@@ -389,7 +395,26 @@ def take_shots(session, quorvex, out_dir, home, site):
             program.wait()
 
 
+def take_shots_inside(stage):
+    """The walk, in a mount namespace of its own whose /home is empty: the
+    program's home is /home/ann, so the paths in the pictures are those of a
+    user's home and none of this machine's."""
+    subprocess.run(["mount", "-t", "tmpfs", "tmpfs", "/home"], check=True)
+    home = NEUTRAL_HOME
+    os.makedirs(home)
+    site = make_site(home, os.path.join(stage, "example"))
+    session = ManualSession(home)
+    try:
+        take_shots(session, os.path.join(stage, "bin", "quorvex"), os.path.join(stage, "shots"),
+                   home, site, os.path.join(stage, "fixed_uname.so"))
+    finally:
+        session.close()
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--inside":
+        take_shots_inside(sys.argv[2])
+        return
     if len(sys.argv) != 3:
         sys.exit("usage: manual_screenshots.py BIN_DIR OUT_DIR")
     bin_dir, out_dir = (os.path.abspath(path) for path in sys.argv[1:])
@@ -397,18 +422,25 @@ def main():
     for needed in (quorvex, os.path.join(bin_dir, "quorvex.dll")):
         if not os.path.isfile(needed):
             sys.exit("manual_screenshots: %s is missing" % needed)
-    for tool in ("Xvfb", "xdotool", "xwininfo", "import", "convert"):
+    for tool in ("Xvfb", "xdotool", "xwininfo", "import", "convert", "unshare", "cc"):
         if shutil.which(tool) is None:
             sys.exit("manual_screenshots: %s is not installed" % tool)
     os.makedirs(out_dir, exist_ok=True)
-    # The name shows in the paths typed into the fields; short, they show whole.
-    with tempfile.TemporaryDirectory(prefix="harbour-lane-") as home:
-        site = make_site(home)
-        session = ManualSession(home)
-        try:
-            take_shots(session, quorvex, out_dir, home, site)
-        finally:
-            session.close()
+    # What the walk needs, where the namespace's empty /home does not hide it.
+    with tempfile.TemporaryDirectory(prefix="quorvex-shots-") as stage:
+        os.makedirs(os.path.join(stage, "bin"))
+        for name in ("quorvex", "quorvex.dll"):
+            shutil.copy2(os.path.join(bin_dir, name), os.path.join(stage, "bin"))
+        shutil.copytree(EXAMPLE_SITE, os.path.join(stage, "example"))
+        subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", os.path.join(stage, "fixed_uname.so"),
+                        os.path.join(SOURCE_DIR, "tools", "fixed_uname.c")], check=True)
+        shots = os.path.join(stage, "shots")
+        os.makedirs(shots)
+        subprocess.run(["unshare", "--user", "--map-root-user", "--mount", sys.executable,
+                        os.path.abspath(__file__), "--inside", stage], check=True)
+        for name in sorted(os.listdir(shots)):
+            shutil.copy2(os.path.join(shots, name), os.path.join(out_dir, name))
+            print(os.path.join(out_dir, name))
 
 
 if __name__ == "__main__":
