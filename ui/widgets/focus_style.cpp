@@ -19,6 +19,16 @@ bool DrawAccented(const QStyleOption* option, const auto& draw) {
   return true;
 }
 
+// The mark of keyboard focus: a rounded ring in the accent just inside `rect`.
+void DrawFocusRing(QPainter* painter, QRect rect) {
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  painter->setPen(QPen(kFocusColour, 1.6));
+  painter->setBrush(Qt::NoBrush);
+  painter->drawRoundedRect(QRectF(rect).adjusted(0.8, 0.8, -0.8, -0.8), 3, 3);
+  painter->restore();
+}
+
 }  // namespace
 
 FocusStyle::FocusStyle(QStyle* base) : QProxyStyle(base) {}
@@ -26,20 +36,20 @@ FocusStyle::FocusStyle(QStyle* base) : QProxyStyle(base) {}
 void FocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                QPainter* painter, const QWidget* widget) const {
   if (element == PE_FrameFocusRect) {
-    if (!(option->state & State_KeyboardFocusChange)) return;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setPen(QPen(kFocusColour, 1.6));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(QRectF(option->rect).adjusted(0.8, 0.8, -0.8, -0.8), 3, 3);
-    painter->restore();
+    if (option->state & State_KeyboardFocusChange) DrawFocusRing(painter, option->rect);
     return;
   }
   if (option->state & State_HasFocus) {
     const auto draw = [&](const QStyleOption* accented) {
       QProxyStyle::drawPrimitive(element, accented, painter, widget);
     };
-    if (element == PE_PanelButtonCommand && DrawAccented<QStyleOptionButton>(option, draw)) return;
+    if (element == PE_PanelButtonCommand && DrawAccented<QStyleOptionButton>(option, draw)) {
+      // A plain button's face gets the ring the rounded buttons wear.
+      if (option->state & State_KeyboardFocusChange) {
+        DrawFocusRing(painter, option->rect.adjusted(2, 2, -2, -2));
+      }
+      return;
+    }
     if (element == PE_FrameLineEdit && DrawAccented<QStyleOptionFrame>(option, draw)) return;
   }
   QProxyStyle::drawPrimitive(element, option, painter, widget);

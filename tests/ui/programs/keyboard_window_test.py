@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The real program in a real X server (Xvfb), used from the keyboard alone
-(xdotool key and type; the pointer never moves): the project page is filled
+(xdotool key and type): the pointer is put in a corner of the screen before
+the program starts and never moves again. A window manager (Openbox) gives
+the keyboard to the window that shows, as on a desktop. The project page is filled
 in, the preferences are opened with Tab and Space, a box is unticked with its
 mnemonic and accepted with Enter, the project is saved with Ctrl+Shift+S,
 compiled with F5, and the program ends with Ctrl+Q. The compiled program and
@@ -12,7 +14,7 @@ field are left in OUT_DIR.
 Usage: keyboard_window_test.py BIN_DIR OUT_DIR
   BIN_DIR  the built programs: quorvex, quorvexc and the support archive
   OUT_DIR  where the PNG files go (created when missing)
-Needs Xvfb, xdotool, xwininfo and ImageMagick (import, convert).
+Needs Xvfb, xdotool, xwininfo, xprop, Openbox and ImageMagick (import, convert).
 """
 import json
 import os
@@ -61,11 +63,22 @@ class KeyboardWindowTest(unittest.TestCase):
         self.log_path = os.path.join(self.home, "quorvex.log")
         self.program = None
         self.place = None
+        self.window_manager = subprocess.Popen(
+            ["openbox", "--sm-disable"], env=self.session.env, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        deadline = time.time() + 30
+        while "window id #" not in self.session.run("xprop", "-root",
+                                                   "_NET_SUPPORTING_WM_CHECK", check=False):
+            if time.time() > deadline or self.window_manager.poll() is not None:
+                self.fail("the window manager did not start")
+            time.sleep(0.2)
+        self.session.run("xdotool", "mousemove", "--sync", "0", "0")
 
     def tearDown(self):
-        if self.program is not None and self.program.poll() is None:
-            self.program.kill()
-            self.program.wait()
+        for process in (self.program, self.window_manager):
+            if process is not None and process.poll() is None:
+                process.kill()
+                process.wait()
         self.session.close()
         self.temp.cleanup()
 
@@ -97,6 +110,13 @@ class KeyboardWindowTest(unittest.TestCase):
             if time.time() > deadline:
                 self.fail(what)
             previous = now
+
+    def change_page(self, key, what):
+        """Presses `key`, which changes the page, and waits until the new page
+        stands still."""
+        before = self.pixels(PAGE_SIGNATURE)
+        self.key(key)
+        self.wait_still("%s did not change the page" % what, unlike=before)
 
     def shot(self, name):
         """Saves the main window as it shows now into OUT_DIR."""
@@ -152,7 +172,7 @@ class KeyboardWindowTest(unittest.TestCase):
                                             stderr=log)
         window = self.session.find_window("^Quorvex$", size=WINDOW_SIZE)
         self.place = self.session.geometry(window)
-        project_page = self.wait_still("the project page never stood still")
+        self.wait_still("the project page never stood still")
 
         # The project page takes the keyboard in its first field once shown.
         # New starts afresh and leaves it there.
@@ -174,11 +194,14 @@ class KeyboardWindowTest(unittest.TestCase):
         # On to the preferences button and through it; untick Allow Print by
         # its mnemonic and accept with Enter.
         self.key(*["Tab"] * 9)
-        self.key("space")
-        prefs_page = self.wait_still("Preferences did not open", unlike=project_page)
+        self.change_page("space", "Space on Preferences")
+        self.shot("focus-check-box.png")  # the page's first control, Allow Find
+        # Back past the side buttons to Set Passwords, the page's last one
+        # that is enabled; the mnemonic then takes the keyboard to its box.
+        self.key(*["shift+Tab"] * 6)
+        self.shot("focus-plain-button.png")
         self.key("alt+p")
-        self.key("Return")
-        self.wait_still("Enter did not leave the preferences", unlike=prefs_page)
+        self.change_page("Return", "Enter on the preferences page")
 
         # Save As, then the compile; the compile's question about testing the
         # site is answered No.
