@@ -64,6 +64,24 @@ class PageFocus final : public QObject {
   QStackedWidget& pages_;
 };
 
+// While a pop-up shows (an open drop-down list, a field's menu), the keys are
+// its own: Enter chooses in it and Escape closes it, as the mouse can only
+// use the pop-up then. Accepting the key's shortcut override keeps the
+// window's keys from firing; the event still goes on to the pop-up, which
+// may act on it there.
+class PopupKeys final : public QObject {
+ public:
+  explicit PopupKeys(QWidget& window) : QObject(&window) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride || QApplication::activePopupWidget() == nullptr)
+      return false;
+    event->accept();
+    return false;
+  }
+};
+
 }  // namespace
 
 std::span<const KeyRow> KeyTable() {
@@ -116,6 +134,7 @@ bool PressKey(QWidget& window, const KeyRow& row) {
 
 void InstallKeyboard(QWidget& window, QStackedWidget& pages, BalloonHint& hints) {
   new PageFocus(pages);
+  new PopupKeys(window);
   for (const KeyRow& row : KeyTable()) {
     for (const QKeySequence& keys : row.keys) {
       auto* shortcut = new QShortcut(keys, &window);

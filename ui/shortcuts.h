@@ -28,8 +28,8 @@ std::span<const KeyRow> KeyTable();
 // The text a hint ends with to name `row`'s keys, such as " (Ctrl+S)".
 QString KeyNames(const KeyRow& row);
 
-// Gives `window` the keys of the table, names them at the end of the hints of
-// the buttons they press, and brings the keyboard focus into each page of
+// Gives `window` the keys of the table (none of them while a pop-up shows),
+// names them at the end of the hints of the buttons they press, and brings the keyboard focus into each page of
 // `pages` as it comes to show (its first control that Tab reaches), unless
 // the focus is in it already.
 // REQUIRES: the window's buttons exist; `pages` is the window's and `hints`

@@ -1,6 +1,7 @@
 #include "ui/shortcuts.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -181,6 +182,22 @@ TEST_F(ShortcutsTest, EnterPressesAFocusedButtonAndOtherwiseThePagesOK) {
     Press(QKeySequence(Qt::Key_Return));
     EXPECT_EQ(spy.count(), 1) << c.focus;
   }
+}
+
+TEST_F(ShortcutsTest, EnterAndEscapeInAnOpenListStayInTheList) {
+  ui::MainWindow& window = StartIn(kSetupMode);
+  auto* destination = Find<QComboBox>("Destination");
+  destination->setFocus(Qt::TabFocusReason);
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    destination->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    QTest::keyClick(destination->view(), Qt::Key_Down);
+    QTest::keyClick(destination->view(), key);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_EQ(window.CurrentPage(), Page::kSetupPrefs) << key;
+    EXPECT_FALSE(window.TransitionRunning()) << key;
+  }
+  EXPECT_EQ(destination->currentText(), "Desktop");
 }
 
 TEST_F(ShortcutsTest, EscapeAndEnterDoWhatThePagesButtonsDo) {
