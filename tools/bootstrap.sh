@@ -27,6 +27,7 @@ PACKAGES="
   fonts-dejavu-core
   xvfb
   xdotool
+  openbox
   x11-utils
   imagemagick
   dpkg-dev

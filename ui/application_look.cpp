@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QStyleFactory>
+
+#include "ui/widgets/focus_style.h"
 
 namespace quorvex::ui {
 
 void UseProgramLook() {
-  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setStyle(new FocusStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setStyleHint(QFont::SansSerif);
   font.setPointSize(8);

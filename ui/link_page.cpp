@@ -59,7 +59,6 @@ QPushButton* AddButton(QWidget* page, const ButtonRow& row, BalloonHint& hints) 
   auto* button = new QPushButton(row.caption, page);
   button->setObjectName(row.name);
   button->setGeometry(row.place);
-  button->setFocusPolicy(Qt::ClickFocus);
   MakeRounded(*button);
   hints.Attach(button, row.hint);
   return button;

@@ -17,6 +17,7 @@
 #include "project/preference_values.h"
 #include "ui/about_box.h"
 #include "ui/sheet.h"
+#include "ui/shortcuts.h"
 #include "ui/text.h"
 #include "ui/widgets/magenta_key.h"
 
@@ -53,6 +54,7 @@ MainWindow::MainWindow(RunFiles files, std::vector<std::string> arguments, UserQ
   hints_ = new BalloonHint(Art("hint.png"), this);
   BuildShell();
   BuildPages();
+  InstallKeyboard(*this, *pages_, *hints_);
 }
 
 MainWindow::~MainWindow() = default;

@@ -211,14 +211,15 @@ PrefsPage::PrefsPage(BalloonHint& hints, QWidget* parent)
        {"FetchAVIFile", "ClearAVIFile", "IconBtn", "ClearBtn", "LinkBtn", "SetupPrefsBtn"}) {
     Button(name).setEnabled(false);
   }
-  // The order the keyboard focus moves in; Days takes no focus.
+  // The order the keyboard focus moves in. Days follows its box, so that
+  // the keyboard reaches every field the mouse does.
   SetTabOrder(*this,
-              {"AllowFind",   "InstallFile",   "SeperateData", "Overwrite",  "TimeOut",
-               "CustomIcon",  "IconBtn",       "ClearBtn",     "HomePage",   "AllowSearch",
-               "AllowPrint",  "AllowMail",     "AllowSource",  "AllowMenu",  "AllowFavorites",
-               "Maximize",    "ProvideLinks",  "OKBtn",        "DefaultBtn", "CancelBtn",
-               "LinkBtn",     "SetupPrefsBtn", "SetPasswords", "CustomAVI",  "FetchAVIFile",
-               "ClearAVIFile"});
+              {"AllowFind",      "InstallFile", "SeperateData",  "Overwrite",    "TimeOut",
+               "Days",           "CustomIcon",  "IconBtn",       "ClearBtn",     "HomePage",
+               "AllowSearch",    "AllowPrint",  "AllowMail",     "AllowSource",  "AllowMenu",
+               "AllowFavorites", "Maximize",    "ProvideLinks",  "OKBtn",        "DefaultBtn",
+               "CancelBtn",      "LinkBtn",     "SetupPrefsBtn", "SetPasswords", "CustomAVI",
+               "FetchAVIFile",   "ClearAVIFile"});
 }
 
 void PrefsPage::AddBoxes(BalloonHint& hints) {
@@ -242,7 +243,6 @@ void PrefsPage::AddDays(BalloonHint& hints) {
   days_->setObjectName("Days");
   days_->setGeometry(360, 28, 43, 21);
   days_->setRange(1, kMaxDays);
-  days_->setFocusPolicy(Qt::ClickFocus);
   hints.Attach(days_, "Number of days\r\nbefore timout");
   days_lbl_ = new QLabel("(Da&ys)", this);
   days_lbl_->setObjectName("DaysLbl");

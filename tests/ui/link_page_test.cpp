@@ -180,7 +180,7 @@ TEST_F(LinkPageTest, ControlsAreWhereTheDesignPutsThem) {
     EXPECT_EQ(button->text(), b.caption);
     EXPECT_EQ(button->geometry(), b.place) << b.name;
     EXPECT_EQ(hints_.HintOf(button), b.hint);
-    EXPECT_FALSE(button->focusPolicy() & Qt::TabFocus) << b.name;
+    EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << b.name;
   }
   EXPECT_EQ(&page_.OKLinkBtn(), page_.findChild<QPushButton*>("OKLinkBtn"));
   EXPECT_EQ(&page_.CancelLinkBtn(), page_.findChild<QPushButton*>("CancelLinkBtn"));

@@ -218,7 +218,7 @@ TEST_F(PrefsPageTest, TheKeyboardVisitsTheControlsInTheirOrder) {
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), order[i]);
   }
-  EXPECT_EQ(Find<QSpinBox>("Days")->focusPolicy(), Qt::ClickFocus);
+  EXPECT_TRUE(Find<QSpinBox>("Days")->focusPolicy() & Qt::TabFocus);
 }
 
 }  // namespace

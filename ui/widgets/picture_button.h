@@ -2,11 +2,17 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QPainter>
+#include <QRegion>
 
 namespace quorvex::ui {
 
 // A button drawn from pictures, magenta left out; its mask is the normal
 // picture's opaque region (clicks on magenta fall through to what lies below).
+// It takes the keyboard focus from Tab only (a click leaves the focus where it
+// was), and Space presses it. While it has the focus and the focus last moved
+// by keyboard, it draws its hot picture with a ring in the skin's accent just
+// inside its outline.
 class PictureButton : public QAbstractButton {
   Q_OBJECT
  public:
@@ -18,8 +24,10 @@ class PictureButton : public QAbstractButton {
   void SetPictures(const QImage& normal, const QImage& hot, const QImage& down,
                    const QImage& disabled = {});
   // What it draws now: down while pressed with the pointer over it, hot while the pointer is over
-  // it, disabled when not enabled, else normal.
+  // it or it shows the focus, disabled when not enabled, else normal.
   Look CurrentLook() const;
+  // Whether it draws the focus mark now.
+  bool ShowsFocus() const;
   QSize sizeHint() const override;  // the normal picture's size
 
  protected:
@@ -31,11 +39,15 @@ class PictureButton : public QAbstractButton {
 
  private:
   const QImage& PictureOf(Look look) const;
+  void DrawFocusMark(QPainter& painter) const;
 
   QImage normal_;
   QImage hot_;
   QImage down_;
   QImage disabled_;
+  // The focus mark's two rings, inside the picture's own outline.
+  QRegion focus_ring_;
+  QRegion focus_inner_ring_;
 };
 
 }  // namespace quorvex::ui

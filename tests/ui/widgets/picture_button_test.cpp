@@ -2,12 +2,13 @@
 // magenta that it leaves out of both its drawing and its shape.
 #include "ui/widgets/picture_button.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 
 #include "tests/ui/widgets/widget_test_support.h"
 #include "ui/widgets/magenta_key.h"
@@ -130,6 +131,42 @@ TEST_F(PictureButtonTest, DisabledDrawsTheDisabledPictureOrElseTheNormalOneFaded
   EXPECT_NE(faded, kNormal);
   button_->setEnabled(true);
   EXPECT_EQ(Shown(kInside), kHot);  // the pointer still rests on it
+}
+
+TEST_F(PictureButtonTest, TakesTheFocusFromTabAndShowsItOnlyThen) {
+  auto* field = new QLineEdit(&parent_);  // where the focus is before
+  field->move(60, 30);
+  field->show();
+  parent_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&parent_));
+  field->setFocus(Qt::MouseFocusReason);
+
+  // A click presses it and leaves the focus where it was.
+  QTest::mouseClick(&parent_, Qt::LeftButton, {}, kPlace + kInside);
+  EXPECT_TRUE(field->hasFocus());
+  QTest::mouseMove(&parent_, {90, 50});
+
+  // Given the focus without the keyboard, it looks as ever.
+  button_->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(button_->hasFocus());
+  EXPECT_FALSE(button_->ShowsFocus());
+  EXPECT_EQ(Shown(kInside), kNormal);
+
+  // Reached by Tab, it draws its hot picture inside a ring that is neither.
+  field->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(field, Qt::Key_Tab);
+  ASSERT_TRUE(button_->hasFocus());
+  EXPECT_TRUE(button_->ShowsFocus());
+  EXPECT_EQ(button_->CurrentLook(), PictureButton::Look::kHot);
+  EXPECT_EQ(Shown(kInside), kHot);
+  const QRgb ring = Shown({15, 2});  // inside the top edge
+  EXPECT_NE(ring, kHot);
+  EXPECT_NE(ring, kNormal);
+
+  // Space presses it.
+  QSignalSpy clicks(button_, &QAbstractButton::clicked);
+  QTest::keyClick(button_, Qt::Key_Space);
+  EXPECT_EQ(clicks.count(), 1);
 }
 
 TEST(PictureButtonArtTest, DrawsTheProgramsButtons) {
