@@ -123,21 +123,45 @@ bool HasDesktop() {
 
 }  // namespace
 
+std::vector<std::string> BrowserArguments(const BrowserWindow& window, uid_t effective_uid) {
+  std::vector<std::string> arguments = {"--app=" + window.url};
+  if (window.maximized) arguments.push_back("--start-maximized");
+  if (window.width > 0 && window.height > 0) {
+    arguments.push_back("--window-size=" + std::to_string(window.width) + "," +
+                        std::to_string(window.height));
+  }
+  if (!window.profile_directory.empty()) {
+    arguments.push_back("--user-data-dir=" + window.profile_directory);
+  }
+  if (window.keep_nothing) arguments.push_back("--incognito");
+  if (!window.window_class.empty()) arguments.push_back("--class=" + window.window_class);
+  arguments.push_back("--no-first-run");
+  arguments.push_back("--no-default-browser-check");
+  if (effective_uid == 0) arguments.push_back("--no-sandbox");
+  return arguments;
+}
+
 bool OpenBrowserWindow(const BrowserWindow& window, const ProgramEnded& ended) {
   const OutputFile output(window.log_file, OutputFile::Start::kEmpty);
+  const uid_t user = ::geteuid();
+  bool told = false;
   for (const char* name : kAppBrowsers) {
     const std::optional<std::string> browser = FindOnPath(name);
     if (!browser) continue;
-    std::vector<std::string> arguments = {"--app=" + window.url};
-    if (window.maximized) arguments.push_back("--start-maximized");
-    if (!window.profile_directory.empty()) {
-      arguments.push_back("--user-data-dir=" + window.profile_directory);
+    if (user == 0 && !told) {
+      told = true;
+      // First in the log, so that whoever reads it knows why the browser
+      // warns about its sandbox.
+      constexpr std::string_view kAsRoot =
+          "Running as root: the browser is started with --no-sandbox, without which it does "
+          "not start for root. Pages then run without the browser's sandbox; run the program "
+          "as an ordinary user instead.\n";
+      const int fd = output.Fd() >= 0 ? output.Fd() : STDERR_FILENO;
+      if (::write(fd, kAsRoot.data(), kAsRoot.size()) < 0) {
+        // The log is the browser's; a line that cannot be written is lost.
+      }
     }
-    if (window.keep_nothing) arguments.push_back("--incognito");
-    if (!window.window_class.empty()) arguments.push_back("--class=" + window.window_class);
-    arguments.push_back("--no-first-run");
-    arguments.push_back("--no-default-browser-check");
-    if (Spawn(*browser, arguments, output, ended)) return true;
+    if (Spawn(*browser, BrowserArguments(window, user), output, ended)) return true;
   }
   const std::optional<std::string> opener = FindOnPath("xdg-open");
   return opener && Spawn(*opener, {window.url}, output, ended);

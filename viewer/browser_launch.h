@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,20 +26,29 @@ struct BrowserWindow {
   // The file that receives the browser's standard output and error,
   // truncated; "" leaves them the viewer's own.
   std::string log_file;
+  // The window's size in CSS pixels (--window-size=W,H); 0 leaves it the
+  // browser's.
+  int width = 0;
+  int height = 0;
 };
+
+// The arguments a Chromium-family browser gets for `window`: --app=URL
+// first, then --start-maximized when `maximized`, the window's size, the
+// profile, --incognito when `keep_nothing`, the class, --no-first-run and
+// --no-default-browser-check; and --no-sandbox when `effective_uid` is 0,
+// since the browser refuses to start as root with its sandbox.
+std::vector<std::string> BrowserArguments(const BrowserWindow& window, uid_t effective_uid);
 
 // Called once, on a thread of its own, with the wait status of a started
 // program when it has ended.
 using ProgramEnded = std::function<void(int wait_status)>;
 
 // Opens `window.url` in a window of its own: a Chromium-family browser in app
-// mode (--app=URL first, then --start-maximized when `maximized`, the
-// profile, --incognito when `keep_nothing`, the class, --no-first-run and
-// --no-default-browser-check) when one
-// is on the PATH, else the desktop's default browser through xdg-open. No
-// shell is involved; the started program is waited for on a thread of its
-// own, which calls `ended` (when set). Returns false when nothing could be
-// started.
+// mode (BrowserArguments for this process's effective user; as root the log
+// says that the browser runs without its sandbox) when one is on the PATH,
+// else the desktop's default browser through xdg-open. No shell is
+// involved; the started program is waited for on a thread of its own, which
+// calls `ended` (when set). Returns false when nothing could be started.
 bool OpenBrowserWindow(const BrowserWindow& window, const ProgramEnded& ended = nullptr);
 bool OpenBrowserWindow(const std::string& url, bool maximized);
 
