@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -30,6 +31,9 @@ namespace {
 using namespace quorvex::setup;
 
 constexpr const char* kProgram = "quorvex-setup";
+// The wizard's window, in CSS pixels.
+constexpr int kWindowWidth = 620;
+constexpr int kWindowHeight = 680;
 
 // The program file's path, links resolved.
 std::string ProgramPath() {
@@ -54,6 +58,7 @@ int Run(const InstallArguments& arguments) {
   const InstallEnvironment env = InstallEnvironment::Current();
   InstallRequest request{.package_path = ProgramPath(),
                          .dest = arguments.dest,
+                         .folder = std::nullopt,
                          .accept_licence = arguments.accept_licence,
                          .password = std::nullopt};
   if (arguments.password_file) request.password = PasswordFrom(*arguments.password_file);
@@ -87,6 +92,7 @@ int RunWizard(const InstallArguments& arguments) {
     gate.OnTokenUsed([&start_page] { start_page->Remove(); });
   }
   SetupWizard wizard(package, InstallEnvironment::Current(), program, std::move(gate));
+  std::shared_ptr<quorvex::viewer::StartedProgram> browser;
   if (arguments.no_browser) {
     std::cout << wizard.Gate().StartUrl() << std::endl;
   } else {
@@ -95,8 +101,13 @@ int RunWizard(const InstallArguments& arguments) {
     window.profile_directory = run_folder->Path() + "/profile";
     window.keep_nothing = true;
     window.window_class = quorvex::viewer::WindowClassOf(package.Settings().Value(kTitleKey));
+    // Room for the wizard's longest page, the licence with the password and
+    // the folder under it, and no more.
+    window.width = kWindowWidth;
+    window.height = kWindowHeight;
     quorvex::viewer::PrepareBrowserProfile(window.profile_directory);
-    if (!quorvex::viewer::OpenBrowserWindow(window)) {
+    browser = quorvex::viewer::OpenBrowserWindow(window);
+    if (!browser) {
       std::cerr << kProgram << ": cannot start a browser; open " << window.url << " in one\n";
     }
   }
@@ -112,6 +123,9 @@ int RunWizard(const InstallArguments& arguments) {
             Clock::now().time_since_epoch() - Clock::duration(last_request.load());
         return wizard.Finished() || idle > std::chrono::hours(1);
       });
+  // Its last page closes the window; should the browser keep it open, the
+  // browser the wizard started (with a profile of its own) is ended.
+  if (browser) browser->Stop();
   return 0;
 }
 

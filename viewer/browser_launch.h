@@ -3,6 +3,8 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,13 +45,36 @@ std::vector<std::string> BrowserArguments(const BrowserWindow& window, uid_t eff
 // program when it has ended.
 using ProgramEnded = std::function<void(int wait_status)>;
 
+// A program this process started, which it may ask to end. Its process id is
+// never signalled once the program has ended, so no other process that
+// gets the same id later can be. Thread-safe.
+class StartedProgram {
+ public:
+  explicit StartedProgram(pid_t pid) : pid_(pid) {}
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+
+  // Asks the program to end (SIGTERM), unless it has ended already.
+  void Stop();
+  // Called by the thread that waits for the program, once it has ended and
+  // before it is reaped.
+  void Ended();
+
+ private:
+  std::mutex mutex_;
+  const pid_t pid_;
+  bool ended_ = false;
+};
+
 // Opens `window.url` in a window of its own: a Chromium-family browser in app
 // mode (BrowserArguments for this process's effective user; as root the log
 // says that the browser runs without its sandbox) when one is on the PATH,
 // else the desktop's default browser through xdg-open. No shell is
 // involved; the started program is waited for on a thread of its own, which
-// calls `ended` (when set). Returns false when nothing could be started.
-bool OpenBrowserWindow(const BrowserWindow& window, const ProgramEnded& ended = nullptr);
+// calls `ended` (when set). Returns the program started; null when nothing
+// could be started.
+std::shared_ptr<StartedProgram> OpenBrowserWindow(const BrowserWindow& window,
+                                                  const ProgramEnded& ended = nullptr);
 bool OpenBrowserWindow(const std::string& url, bool maximized);
 
 // Starts the program `name`, found in a directory of $PATH given as a full
@@ -58,6 +83,12 @@ bool OpenBrowserWindow(const std::string& url, bool maximized);
 // output and error, waited for on a thread of its own. Returns false when
 // there is no such program or it could not be started.
 bool RunFromPath(const std::string& name, const std::vector<std::string>& arguments);
+
+// Starts the program at the absolute `path` with no arguments as
+// RunFromPath starts one, in a session of its own, so that it goes on when
+// this process and its terminal are gone. False when it could not be
+// started.
+bool StartDetached(const std::string& path);
 
 // Shows `text` under `title` in a small window of the desktop with the first
 // of zenity, kdialog and xmessage on the PATH, its output added to

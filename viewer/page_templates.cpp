@@ -46,6 +46,8 @@ constexpr const char* kMonths[] = {
 
 }  // namespace
 
+std::string_view OwnPageStyle() { return kPageStyle; }
+
 std::string ViewerDocument(std::string_view title, std::string_view style, std::string_view body) {
   std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">";
   page += "<meta name=\"viewport\" content=\"width=device-width\">";

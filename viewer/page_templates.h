@@ -11,6 +11,11 @@
 // a window of its own.
 namespace quorvex::viewer {
 
+// The style of the viewer's own pages (a card on a quiet background), light
+// or dark as the desktop is; other programs' pages in the same look (the
+// installer's) add to it.
+std::string_view OwnPageStyle();
+
 // `text` with &, <, >, " and ' written as character references.
 std::string HtmlEscaped(std::string_view text);
 
