@@ -123,8 +123,8 @@ int RunWizard(const InstallArguments& arguments) {
             Clock::now().time_since_epoch() - Clock::duration(last_request.load());
         return wizard.Finished() || idle > std::chrono::hours(1);
       });
-  // Its last page closes the window; should the browser keep it open, the
-  // browser the wizard started (with a profile of its own) is ended.
+  // The window goes with the wizard: its browser, started with a profile of
+  // its own that no other window shares, is ended.
   if (browser) browser->Stop();
   return 0;
 }

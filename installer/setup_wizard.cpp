@@ -9,7 +9,6 @@
 #include "platform/file_system.h"
 #include "viewer/page_templates.h"
 #include "viewer/percent_coding.h"
-#include "viewer/secret_token.h"
 
 namespace quorvex::setup {
 namespace {
@@ -48,26 +47,17 @@ Reply EmptyReply(int status) {
   return reply;
 }
 
-// A page of the wizard; `script` (none: "") runs under the page's nonce.
-Reply HtmlReply(const std::string& title, const std::string& content,
-                const std::string& script = "") {
+Reply HtmlReply(const std::string& title, const std::string& content) {
   Reply reply = EmptyReply(200);
-  std::string policy = kPolicy;
-  std::string tail;
-  if (!script.empty()) {
-    const std::string nonce = viewer::NewSecretToken();
-    policy += "; script-src 'nonce-" + nonce + "'";
-    tail = "<script nonce=\"" + nonce + "\">" + script + "</script>\n";
-  }
   reply.AddHeader("Content-Type", "text/html; charset=utf-8");
-  reply.AddHeader("Content-Security-Policy", policy);
+  reply.AddHeader("Content-Security-Policy", kPolicy);
   reply.AddHeader("Referrer-Policy", "same-origin");
   reply.SetBody(
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width\"><title>" +
       HtmlEscaped(title) + "</title><style>" + std::string(viewer::OwnPageStyle()) +
       std::string(kWizardStyle) + "</style></head>\n<body><main id=\"qv-setup\">\n<h1>" +
-      HtmlEscaped(title) + "</h1>\n" + content + "</main>\n" + tail + "</body></html>\n");
+      HtmlEscaped(title) + "</h1>\n" + content + "</main></body></html>\n");
   return reply;
 }
 
@@ -219,7 +209,6 @@ Reply SetupWizard::Page() const {
   if (title.empty()) title = "the program";
   const std::string heading = "Install " + title;
   std::string content;
-  std::string script;
   // Open, once the program is installed, and what came of the last one.
   const auto open = [&] {
     if (!opened_.empty())
@@ -285,12 +274,11 @@ Reply SetupWizard::Page() const {
       content += Buttons(Button("open", "Open") + Button("finish", "Finish"));
       break;
     case Step::kFinished:
-      content += "<p>The installer has finished. You can close this window.</p>\n";
-      // The window the installer opened goes with it.
-      script = "window.close();";
+      // The installer ends the browser of the window it opened.
+      content += "<p>The installer has finished.</p>\n";
       break;
   }
-  return HtmlReply(heading, content, script);
+  return HtmlReply(heading, content);
 }
 
 }  // namespace quorvex::setup

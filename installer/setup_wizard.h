@@ -23,8 +23,8 @@ namespace quorvex::setup {
 // the installed program (/open, started on its own, no shell), asks the
 // user's details (UserDetails "1") and gives the mailto: link that sends
 // them. Every form is answered with a 303 to "/", which shows what came of
-// it. Finish (or Cancel) ends the wizard, and its last page closes its
-// window. A form from any other origin is refused; wrong installation
+// it. Finish (or Cancel) ends the wizard (its program then ends the window's
+// browser). A form from any other origin is refused; wrong installation
 // passwords slow further attempts down. Thread-safe.
 class SetupWizard {
  public:

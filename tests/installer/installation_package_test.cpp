@@ -10,6 +10,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -547,6 +548,49 @@ TEST_F(InstallationPackageTest, WizardWindowGetsItsSecretByAPrivateStartPage) {
   const int status = wizard.Stop();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+  window.Kill();
+}
+
+// True once process `pid` has ended (gone, or a zombie no one has reaped).
+bool HasEnded(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && line.substr(name_end + 2, 1) == "Z";
+}
+
+// The wizard's window is sized to its pages, and Finish ends the wizard and
+// the browser it started for the window.
+TEST_F(InstallationPackageTest, FinishEndsTheWizardAndItsWindow) {
+  Compile();
+  const std::filesystem::path report = Path("report");
+  testing::InstallStandInBrowser(Path("bin"));
+  testing::ViewerProcess wizard(
+      Path("out/site-setup"), {},
+      {"PATH=" + Path("bin") + ":/usr/bin:/bin", "HOME=" + Path("home"),
+       "XDG_DATA_HOME=" + Path("home/data"), "XDG_CONFIG_HOME=" + Path("home/config"),
+       "QUORVEX_STAND_IN_REPORT=" + report.string()});
+  const testing::StandInReport window = testing::WaitForStandInReport(report);
+  ASSERT_FALSE(window["pid"].empty()) << "the stand-in browser did not report";
+  const std::vector<std::string>& given = window.arguments;
+  EXPECT_NE(std::find(given.begin(), given.end(), "--window-size=620,680"), given.end());
+  EXPECT_EQ(std::find(given.begin(), given.end(), "--no-sandbox") != given.end(), ::geteuid() == 0);
+
+  const testing::ViewerSession session = testing::SessionOf(window["origin"], window["cookie"]);
+  const testing::HttpResponse finished =
+      testing::Exchange(session.address, session.ui_port,
+                        session.Request(session.ui_port, "POST", "/finish",
+                                        "Origin: " + window["origin"] + "\r\n", ""));
+  EXPECT_NE(finished.body.find("The installer has finished."), std::string::npos) << finished.raw;
+  const int status = wizard.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  bool ended = false;
+  for (int i = 0; i < 100 && !ended; ++i) {
+    ended = HasEnded(window["pid"]);
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(ended) << "the window's browser is still running";
   window.Kill();
 }
 
