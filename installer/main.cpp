@@ -32,8 +32,8 @@ using namespace quorvex::setup;
 
 constexpr const char* kProgram = "quorvex-setup";
 // The wizard's window, in CSS pixels.
-constexpr int kWindowWidth = 620;
-constexpr int kWindowHeight = 680;
+constexpr int kWindowWidth = 660;
+constexpr int kWindowHeight = 640;
 
 // The program file's path, links resolved.
 std::string ProgramPath() {

@@ -23,13 +23,13 @@ constexpr const char* kPolicy =
 // Added to the viewer's own look: a wider card, fields one under the other,
 // the licence in a box of its own, and buttons side by side at the foot.
 constexpr std::string_view kWizardStyle =
-    "main{max-width:32em;margin:1.5em auto}"
+    "main{max-width:36em;margin:1.2em auto;padding:1.2em 1.6em}"
     "label{display:block;margin:.9em 0 .3em}"
     "label.check{display:flex;align-items:center;gap:.5em}"
     "input[type=text],input[type=password],input[type=email]{width:100%;box-sizing:border-box}"
     "input[type=checkbox]{width:auto;margin:0}"
     ".licence{white-space:pre-wrap;border:1px solid #ccc;border-radius:3px;padding:.5em .7em;"
-    "height:11em;overflow:auto;font-size:.9em;background:#fafafa}"
+    "height:13em;overflow:auto;font-size:.85em;background:#fafafa}"
     ".error{color:#a00}.note{color:#555}"
     ".buttons{display:flex;justify-content:flex-end;gap:.6em;margin-top:1.4em}"
     ".buttons button{min-width:6.5em}"

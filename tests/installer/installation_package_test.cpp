@@ -574,7 +574,7 @@ TEST_F(InstallationPackageTest, FinishEndsTheWizardAndItsWindow) {
   const testing::StandInReport window = testing::WaitForStandInReport(report);
   ASSERT_FALSE(window["pid"].empty()) << "the stand-in browser did not report";
   const std::vector<std::string>& given = window.arguments;
-  EXPECT_NE(std::find(given.begin(), given.end(), "--window-size=620,680"), given.end());
+  EXPECT_NE(std::find(given.begin(), given.end(), "--window-size=660,640"), given.end());
   EXPECT_EQ(std::find(given.begin(), given.end(), "--no-sandbox") != given.end(), ::geteuid() == 0);
 
   const testing::ViewerSession session = testing::SessionOf(window["origin"], window["cookie"]);
