@@ -68,7 +68,8 @@ int Run(const InstallArguments& arguments) {
   if (!arguments.yes) AskInstallRequest(package, questions, env, request);
   const Installed installed = Install(package, request, env);
   std::cout << "Installed " << installed.program << "\n"
-            << "To remove it, run " << installed.uninstaller << "\n";
+            << "To remove it, choose Uninstall in its launcher's menu, or run "
+            << installed.uninstaller << "\n";
   if (!arguments.yes) AskUserDetails(package.Settings(), questions);
   return 0;
 }

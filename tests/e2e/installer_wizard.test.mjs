@@ -173,6 +173,12 @@ describe('the installation wizard in Chromium', {timeout: 180_000}, () => {
     await page.getByRole('button', {name: 'Install'}).click();
     await page.locator('p.error', {hasText: 'installation password is wrong'}).waitFor();
     await assert.rejects(access(folder));
+    // Every attempt was answered with the way back to the page: Back shows
+    // the wizard's page, never a form sent again.
+    const back = await page.goBack();
+    assert.equal(back?.status(), 200);
+    assert.equal(await page.locator('h1').innerText(), 'Install Tide Tables');
+    await page.goForward();
 
     await page.getByLabel('Installation password').fill(installPassword);
     await page.getByRole('button', {name: 'Install'}).click();
