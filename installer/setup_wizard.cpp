@@ -209,8 +209,9 @@ Reply SetupWizard::Page() const {
   if (title.empty()) title = "the program";
   const std::string heading = "Install " + title;
   std::string content;
-  // Open, once the program is installed, and what came of the last one.
-  const auto open = [&] {
+  // Once the program is installed: what came of the last Open, and the forms
+  // of Open and Finish.
+  const auto open_and_finish = [&] {
     if (!opened_.empty())
       content += "<p class=\"note\" id=\"opened\">" + HtmlEscaped(opened_) + "</p>\n";
     content += ActionForm("open", "/open") + ActionForm("finish", "/finish");
@@ -250,7 +251,7 @@ Reply SetupWizard::Page() const {
                  "or run <code>" +
                  HtmlEscaped(installed_->uninstaller) +
                  "</code>; it asks before it removes anything.</p>\n";
-      open();
+      open_and_finish();
       if (settings.Flag(kUserDetailsKey) && !settings.Value(kMailAddrKey).empty()) {
         content +=
             "<p>Please tell us about yourself.</p>\n<form id=\"details\" method=\"post\" "
@@ -270,7 +271,7 @@ Reply SetupWizard::Page() const {
       content += "<p>To send your details to " + HtmlEscaped(settings.Value(kMailAddrKey)) +
                  ", open this link in your mail program:</p>\n<p><a id=\"mail\" href=\"" +
                  HtmlEscaped(mailto_) + "\">Send my details</a></p>\n";
-      open();
+      open_and_finish();
       content += Buttons(Button("open", "Open") + Button("finish", "Finish"));
       break;
     case Step::kFinished:
