@@ -46,21 +46,21 @@ std::string ExecArgument(const std::string& path) {
 }
 
 std::string DesktopEntry(const std::string& title, const std::string& program,
-                         const std::string& icon) {
+                         const std::string& icon, const std::string& uninstaller) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Version=1.0\n"
          "Name=" +
-         StringValue(title) +
-         "\n"
-         "Exec=" +
-         ExecArgument(program) +
-         "\n"
-         "Icon=" +
-         StringValue(icon) +
+         StringValue(title) + "\nExec=" + ExecArgument(program) + "\nIcon=" + StringValue(icon) +
          "\n"
          "Terminal=false\n"
-         "Categories=Utility;\n";
+         "Categories=Utility;\n"
+         "Actions=uninstall;\n"
+         "\n"
+         "[Desktop Action uninstall]\n"
+         "Name=Uninstall\n"
+         "Exec=" +
+         ExecArgument(uninstaller) + "\n";
 }
 
 std::string LauncherFileName(const std::string& folder_name) {

@@ -10,10 +10,12 @@ namespace quorvex::setup {
 // '$' and '\' escaped inside the quotes and '%' doubled.
 std::string ExecArgument(const std::string& path);
 
-// The text of the launcher that starts `program` under `title` with `icon`.
+// The text of the launcher that starts `program` under `title` with `icon`,
+// with the action "Uninstall" (Actions=uninstall) that runs `uninstaller`,
+// which asks before it removes anything.
 // REQUIRES: the paths are absolute and hold no line break.
 std::string DesktopEntry(const std::string& title, const std::string& program,
-                         const std::string& icon);
+                         const std::string& icon, const std::string& uninstaller);
 
 // The launcher's file name for the installed folder `folder_name`: letters and
 // digits kept, anything else "-", with ".desktop".

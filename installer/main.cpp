@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -30,6 +31,9 @@ namespace {
 using namespace quorvex::setup;
 
 constexpr const char* kProgram = "quorvex-setup";
+// The wizard's window, in CSS pixels.
+constexpr int kWindowWidth = 660;
+constexpr int kWindowHeight = 640;
 
 // The program file's path, links resolved.
 std::string ProgramPath() {
@@ -54,6 +58,7 @@ int Run(const InstallArguments& arguments) {
   const InstallEnvironment env = InstallEnvironment::Current();
   InstallRequest request{.package_path = ProgramPath(),
                          .dest = arguments.dest,
+                         .folder = std::nullopt,
                          .accept_licence = arguments.accept_licence,
                          .password = std::nullopt};
   if (arguments.password_file) request.password = PasswordFrom(*arguments.password_file);
@@ -63,7 +68,8 @@ int Run(const InstallArguments& arguments) {
   if (!arguments.yes) AskInstallRequest(package, questions, env, request);
   const Installed installed = Install(package, request, env);
   std::cout << "Installed " << installed.program << "\n"
-            << "To remove it, run " << installed.uninstaller << "\n";
+            << "To remove it, choose Uninstall in its launcher's menu, or run "
+            << installed.uninstaller << "\n";
   if (!arguments.yes) AskUserDetails(package.Settings(), questions);
   return 0;
 }
@@ -87,6 +93,7 @@ int RunWizard(const InstallArguments& arguments) {
     gate.OnTokenUsed([&start_page] { start_page->Remove(); });
   }
   SetupWizard wizard(package, InstallEnvironment::Current(), program, std::move(gate));
+  std::shared_ptr<quorvex::viewer::StartedProgram> browser;
   if (arguments.no_browser) {
     std::cout << wizard.Gate().StartUrl() << std::endl;
   } else {
@@ -95,8 +102,13 @@ int RunWizard(const InstallArguments& arguments) {
     window.profile_directory = run_folder->Path() + "/profile";
     window.keep_nothing = true;
     window.window_class = quorvex::viewer::WindowClassOf(package.Settings().Value(kTitleKey));
+    // Room for the wizard's longest page, the licence with the password and
+    // the folder under it, and no more.
+    window.width = kWindowWidth;
+    window.height = kWindowHeight;
     quorvex::viewer::PrepareBrowserProfile(window.profile_directory);
-    if (!quorvex::viewer::OpenBrowserWindow(window)) {
+    browser = quorvex::viewer::OpenBrowserWindow(window);
+    if (!browser) {
       std::cerr << kProgram << ": cannot start a browser; open " << window.url << " in one\n";
     }
   }
@@ -112,6 +124,9 @@ int RunWizard(const InstallArguments& arguments) {
             Clock::now().time_since_epoch() - Clock::duration(last_request.load());
         return wizard.Finished() || idle > std::chrono::hours(1);
       });
+  // The window goes with the wizard: its browser, started with a profile of
+  // its own that no other window shares, is ended.
+  if (browser) browser->Stop();
   return 0;
 }
 

@@ -20,15 +20,22 @@ using viewer::Request;
 constexpr const char* kPolicy =
     "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; frame-ancestors 'none'";
 
-constexpr const char* kStyle =
-    "body{font-family:sans-serif;max-width:40em;margin:2em auto;padding:0 1em;color:#222}"
-    "h1{font-size:1.4em}label{display:block;margin:.8em 0 .2em}"
-    "input[type=text],input[type=password],input[type=email]{width:100%;box-sizing:border-box;"
-    "padding:.3em}"
-    ".licence{white-space:pre-wrap;border:1px solid #999;padding:.5em;height:14em;"
-    "overflow:auto;background:#fafafa;font-size:.9em}"
-    ".error{color:#a00;font-weight:bold}.buttons{margin-top:1.2em}"
-    "button{padding:.4em 1.4em;margin-right:.6em}code{word-break:break-all}";
+// Added to the viewer's own look: a wider card, fields one under the other,
+// the licence in a box of its own, and buttons side by side at the foot.
+constexpr std::string_view kWizardStyle =
+    "main{max-width:36em;margin:1.2em auto;padding:1.2em 1.6em}"
+    "label{display:block;margin:.9em 0 .3em}"
+    "label.check{display:flex;align-items:center;gap:.5em}"
+    "input[type=text],input[type=password],input[type=email]{width:100%;box-sizing:border-box}"
+    "input[type=checkbox]{width:auto;margin:0}"
+    ".licence{white-space:pre-wrap;border:1px solid #ccc;border-radius:3px;padding:.5em .7em;"
+    "height:13em;overflow:auto;font-size:.85em;background:#fafafa}"
+    ".error{color:#a00}.note{color:#555}"
+    ".buttons{display:flex;justify-content:flex-end;gap:.6em;margin-top:1.4em}"
+    ".buttons button{min-width:6.5em}"
+    "code{overflow-wrap:anywhere}"
+    "@media (prefers-color-scheme:dark){.licence{background:#1c1d20;border-color:#45474d}"
+    ".error{color:#ff8a80}.note{color:#aaa}}";
 
 // The wizard has one browser session: its window's.
 const viewer::AttemptLimiter::Session kWindow = "window";
@@ -45,9 +52,12 @@ Reply HtmlReply(const std::string& title, const std::string& content) {
   reply.AddHeader("Content-Type", "text/html; charset=utf-8");
   reply.AddHeader("Content-Security-Policy", kPolicy);
   reply.AddHeader("Referrer-Policy", "same-origin");
-  reply.SetBody("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" +
-                HtmlEscaped(title) + "</title><style>" + kStyle + "</style></head><body>\n<h1>" +
-                HtmlEscaped(title) + "</h1>\n" + content + "</body></html>\n");
+  reply.SetBody(
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width\"><title>" +
+      HtmlEscaped(title) + "</title><style>" + std::string(viewer::OwnPageStyle()) +
+      std::string(kWizardStyle) + "</style></head>\n<body><main id=\"qv-setup\">\n<h1>" +
+      HtmlEscaped(title) + "</h1>\n" + content + "</main></body></html>\n");
   return reply;
 }
 
@@ -61,20 +71,31 @@ std::string Field(const std::string& body, const char* name) {
   return viewer::FormField(body, name).value_or("");
 }
 
-std::string FinishButton(const char* caption) {
-  return "<form method=\"post\" action=\"/finish\"><div class=\"buttons\"><button "
-         "type=\"submit\">" +
-         std::string(caption) + "</button></div></form>\n";
+// An empty form that posts to `action`: its button stands in the row of
+// buttons, which names it with form="id".
+std::string ActionForm(const char* id, const char* action) {
+  return "<form id=\"" + std::string(id) + "\" method=\"post\" action=\"" + action + "\"></form>\n";
+}
+
+// A button of the row at the foot of the page, sending the form `id`.
+std::string Button(const char* form, const char* caption) {
+  return "<button type=\"submit\" form=\"" + std::string(form) + "\">" + caption + "</button>";
+}
+
+std::string Buttons(const std::string& buttons) {
+  return "<div class=\"buttons\">" + buttons + "</div>\n";
 }
 
 }  // namespace
 
 SetupWizard::SetupWizard(PackageReader& package, InstallEnvironment env, std::string package_path,
-                         viewer::AccessGate gate, viewer::AttemptLimiter::Clock clock)
+                         viewer::AccessGate gate, viewer::AttemptLimiter::Clock clock,
+                         ProgramStarter start)
     : package_(package),
       env_(std::move(env)),
       package_path_(std::move(package_path)),
       gate_(std::move(gate)),
+      start_(std::move(start)),
       attempts_(std::move(clock)) {}
 
 bool SetupWizard::Finished() const {
@@ -109,8 +130,10 @@ Reply SetupWizard::Handle(const Request& request) {
   if (request.origin_fields != 1 || request.origin != gate_.Origin()) return EmptyReply(403);
   if (path == "/install") return InstallForm(request.body);
   if (path == "/details") return DetailsForm(request.body);
+  if (path == "/open") return OpenProgram();
   if (path == "/finish") {
-    // The last page: the server stops once it is sent.
+    // The last page, which closes its window: the server stops once it is
+    // sent.
     step_ = Step::kFinished;
     Reply reply = Page();
     reply.close = true;
@@ -124,11 +147,11 @@ Reply SetupWizard::InstallForm(const std::string& body) {
   const SettingsList& settings = package_.Settings();
   InstallRequest request{.package_path = package_path_,
                          .dest = std::nullopt,
+                         .folder = Field(body, "folder"),
                          .accept_licence = Field(body, "accept") == "1",
                          .password = std::nullopt};
-  if (const std::string dest = Field(body, "dest"); !dest.empty()) request.dest = dest;
   // Shown again should this attempt install nothing: what was typed is kept.
-  typed_dest_ = request.dest;
+  typed_folder_ = request.folder;
   licence_accepted_ = request.accept_licence;
   if (settings.Flag(kEncryptedKey)) request.password = Field(body, "password");
   if (settings.Flag(kLicenceKey) && !request.accept_licence) {
@@ -171,20 +194,37 @@ Reply SetupWizard::DetailsForm(const std::string& body) {
   return SeeStart();
 }
 
+Reply SetupWizard::OpenProgram() {
+  if (step_ != Step::kInstalled && step_ != Step::kDetailsGiven) return SeeStart();
+  std::string title = package_.Settings().Value(kTitleKey);
+  if (title.empty()) title = "The program";
+  opened_ = start_(installed_->program) ? title + " was started."
+                                        : title + " could not be started: " + installed_->program;
+  return SeeStart();
+}
+
 Reply SetupWizard::Page() const {
   const SettingsList& settings = package_.Settings();
   std::string title = settings.Value(kTitleKey);
   if (title.empty()) title = "the program";
   const std::string heading = "Install " + title;
   std::string content;
+  // Once the program is installed: what came of the last Open, and the forms
+  // of Open and Finish.
+  const auto open_and_finish = [&] {
+    if (!opened_.empty())
+      content += "<p class=\"note\" id=\"opened\">" + HtmlEscaped(opened_) + "</p>\n";
+    content += ActionForm("open", "/open") + ActionForm("finish", "/finish");
+  };
   switch (step_) {
     case Step::kAsk: {
       if (!error_.empty()) content += "<p class=\"error\">" + HtmlEscaped(error_) + "</p>\n";
-      content += "<form method=\"post\" action=\"/install\">\n";
+      content += "<form id=\"install\" method=\"post\" action=\"/install\">\n";
       if (settings.Flag(kLicenceKey)) {
         content += "<p>Please read the licence.</p>\n<div class=\"licence\">" +
                    HtmlEscaped(package_.Text(kLicenceEntry)) +
-                   "</div>\n<label><input type=\"checkbox\" name=\"accept\" value=\"1\"" +
+                   "</div>\n<label class=\"check\"><input type=\"checkbox\" name=\"accept\" "
+                   "value=\"1\"" +
                    std::string(licence_accepted_ ? " checked" : "") +
                    "> I accept the licence</label>\n";
       }
@@ -193,41 +233,50 @@ Reply SetupWizard::Page() const {
             "<label for=\"password\">Installation password</label>\n<input type=\"password\" "
             "id=\"password\" name=\"password\" autocomplete=\"off\">\n";
       }
-      const std::string dest = typed_dest_.value_or(
-          DefaultDestination(settings.Value(kDestDirKey), env_, DirectoryOf(package_path_)));
+      const std::string folder =
+          typed_folder_.value_or(DefaultProgramFolder(settings, env_, package_path_));
       content +=
-          "<label for=\"dest\">Install into this folder</label>\n<input type=\"text\" "
-          "id=\"dest\" name=\"dest\" value=\"" +
-          HtmlEscaped(dest) +
-          "\">\n<div class=\"buttons\"><button type=\"submit\">Install</button></div>\n"
-          "</form>\n" +
-          FinishButton("Cancel");
+          "<label for=\"folder\">Install into this folder</label>\n<input type=\"text\" "
+          "id=\"folder\" name=\"folder\" value=\"" +
+          HtmlEscaped(folder) + "\" spellcheck=\"false\">\n</form>\n" +
+          ActionForm("cancel", "/finish") +
+          Buttons(Button("cancel", "Cancel") + Button("install", "Install"));
       break;
     }
     case Step::kInstalled:
-      content += "<p>" + HtmlEscaped(title) + " is installed as <code>" +
-                 HtmlEscaped(installed_->program) +
-                 "</code>, with a launcher in the applications menu. To remove it, run <code>" +
-                 HtmlEscaped(installed_->uninstaller) + "</code>.</p>\n";
+      content += "<p>" + HtmlEscaped(title) + " is installed in <code id=\"installed\">" +
+                 HtmlEscaped(installed_->folder) +
+                 "</code>, with a launcher in the applications menu.</p>\n"
+                 "<p class=\"note\">To remove it, choose Uninstall in the launcher&#39;s menu, "
+                 "or run <code>" +
+                 HtmlEscaped(installed_->uninstaller) +
+                 "</code>; it asks before it removes anything.</p>\n";
+      open_and_finish();
       if (settings.Flag(kUserDetailsKey) && !settings.Value(kMailAddrKey).empty()) {
         content +=
-            "<p>Please tell us about yourself.</p>\n<form method=\"post\" action=\"/details\">\n"
+            "<p>Please tell us about yourself.</p>\n<form id=\"details\" method=\"post\" "
+            "action=\"/details\">\n"
             "<label for=\"name\">Name</label><input type=\"text\" id=\"name\" name=\"name\">\n"
             "<label for=\"organisation\">Organisation</label><input type=\"text\" "
             "id=\"organisation\" name=\"organisation\">\n"
             "<label for=\"email\">E-mail</label><input type=\"email\" id=\"email\" "
-            "name=\"email\">\n<div class=\"buttons\"><button type=\"submit\">Next</button></div>"
-            "\n</form>\n";
+            "name=\"email\">\n</form>\n" +
+            Buttons(Button("open", "Open") + Button("details", "Next") +
+                    Button("finish", "Finish"));
+      } else {
+        content += Buttons(Button("open", "Open") + Button("finish", "Finish"));
       }
-      content += FinishButton("Finish");
       break;
     case Step::kDetailsGiven:
       content += "<p>To send your details to " + HtmlEscaped(settings.Value(kMailAddrKey)) +
                  ", open this link in your mail program:</p>\n<p><a id=\"mail\" href=\"" +
-                 HtmlEscaped(mailto_) + "\">Send my details</a></p>\n" + FinishButton("Finish");
+                 HtmlEscaped(mailto_) + "\">Send my details</a></p>\n";
+      open_and_finish();
+      content += Buttons(Button("open", "Open") + Button("finish", "Finish"));
       break;
     case Step::kFinished:
-      content += "<p>The installer has finished. You can close this window.</p>\n";
+      // The installer ends the browser of the window it opened.
+      content += "<p>The installer has finished.</p>\n";
       break;
   }
   return HtmlReply(heading, content);

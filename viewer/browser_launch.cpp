@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,9 +80,11 @@ class OutputFile {
 
 // Starts `program` with `arguments`, detached from the viewer's terminal input
 // and holding no descriptor but standard output and error (`output` when it
-// is one), and waits for it on a thread of its own.
-bool Spawn(const std::string& program, std::vector<std::string> arguments, const OutputFile& output,
-           const ProgramEnded& ended) {
+// is one), in a session of its own when `own_session`, and waits for it on
+// a thread of its own. Null when it could not be started.
+std::shared_ptr<StartedProgram> Spawn(const std::string& program,
+                                      std::vector<std::string> arguments, const OutputFile& output,
+                                      const ProgramEnded& ended, bool own_session = false) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -97,20 +100,31 @@ bool Spawn(const std::string& program, std::vector<std::string> arguments, const
   // a library opened without it, so the browser holds none of the viewer's
   // sockets or files once the viewer is gone.
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (own_session) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t child = 0;
-  const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int error =
+      posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return false;
+  if (error != 0) return nullptr;
+  auto started = std::make_shared<StartedProgram>(child);
   // Reaps the child, which may well outlive the viewer (a browser that goes
   // on with other windows): the thread is left to the end of the process.
-  std::thread([child, ended] {
+  std::thread([child, ended, started] {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR) {
+    }
+    started->Ended();
     int status = 0;
     pid_t waited;
     while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
     if (waited == child && ended) ended(status);
   }).detach();
-  return true;
+  return started;
 }
 
 bool HasDesktop() {
@@ -123,36 +137,79 @@ bool HasDesktop() {
 
 }  // namespace
 
-bool OpenBrowserWindow(const BrowserWindow& window, const ProgramEnded& ended) {
+void StartedProgram::Stop() {
+  const std::lock_guard lock(mutex_);
+  if (!ended_) ::kill(pid_, SIGTERM);
+}
+
+void StartedProgram::Ended() {
+  const std::lock_guard lock(mutex_);
+  ended_ = true;
+}
+
+std::vector<std::string> BrowserArguments(const BrowserWindow& window, uid_t effective_uid) {
+  std::vector<std::string> arguments = {"--app=" + window.url};
+  if (window.maximized) arguments.push_back("--start-maximized");
+  if (window.width > 0 && window.height > 0) {
+    arguments.push_back("--window-size=" + std::to_string(window.width) + "," +
+                        std::to_string(window.height));
+  }
+  if (!window.profile_directory.empty()) {
+    arguments.push_back("--user-data-dir=" + window.profile_directory);
+  }
+  if (window.keep_nothing) arguments.push_back("--incognito");
+  if (!window.window_class.empty()) arguments.push_back("--class=" + window.window_class);
+  arguments.push_back("--no-first-run");
+  arguments.push_back("--no-default-browser-check");
+  if (effective_uid == 0) arguments.push_back("--no-sandbox");
+  return arguments;
+}
+
+std::shared_ptr<StartedProgram> OpenBrowserWindow(const BrowserWindow& window,
+                                                  const ProgramEnded& ended) {
   const OutputFile output(window.log_file, OutputFile::Start::kEmpty);
+  const uid_t user = ::geteuid();
+  bool told = false;
   for (const char* name : kAppBrowsers) {
     const std::optional<std::string> browser = FindOnPath(name);
     if (!browser) continue;
-    std::vector<std::string> arguments = {"--app=" + window.url};
-    if (window.maximized) arguments.push_back("--start-maximized");
-    if (!window.profile_directory.empty()) {
-      arguments.push_back("--user-data-dir=" + window.profile_directory);
+    if (user == 0 && !told) {
+      told = true;
+      // First in the log, so that whoever reads it knows why the browser
+      // warns about its sandbox.
+      constexpr std::string_view kAsRoot =
+          "Running as root: the browser is started with --no-sandbox, without which it does "
+          "not start for root. Pages then run without the browser's sandbox; run the program "
+          "as an ordinary user instead.\n";
+      const int fd = output.Fd() >= 0 ? output.Fd() : STDERR_FILENO;
+      if (::write(fd, kAsRoot.data(), kAsRoot.size()) < 0) {
+        // The log is the browser's; a line that cannot be written is lost.
+      }
     }
-    if (window.keep_nothing) arguments.push_back("--incognito");
-    if (!window.window_class.empty()) arguments.push_back("--class=" + window.window_class);
-    arguments.push_back("--no-first-run");
-    arguments.push_back("--no-default-browser-check");
-    if (Spawn(*browser, arguments, output, ended)) return true;
+    if (auto started = Spawn(*browser, BrowserArguments(window, user), output, ended)) {
+      return started;
+    }
   }
   const std::optional<std::string> opener = FindOnPath("xdg-open");
-  return opener && Spawn(*opener, {window.url}, output, ended);
+  if (!opener) return nullptr;
+  return Spawn(*opener, {window.url}, output, ended);
 }
 
 bool OpenBrowserWindow(const std::string& url, bool maximized) {
   BrowserWindow window;
   window.url = url;
   window.maximized = maximized;
-  return OpenBrowserWindow(window);
+  return OpenBrowserWindow(window) != nullptr;
 }
 
 bool RunFromPath(const std::string& name, const std::vector<std::string>& arguments) {
   const std::optional<std::string> program = FindOnPath(name);
-  return program && Spawn(*program, arguments, OutputFile("", OutputFile::Start::kEmpty), nullptr);
+  return program &&
+         Spawn(*program, arguments, OutputFile("", OutputFile::Start::kEmpty), nullptr) != nullptr;
+}
+
+bool StartDetached(const std::string& path) {
+  return Spawn(path, {}, OutputFile("", OutputFile::Start::kEmpty), nullptr, true) != nullptr;
 }
 
 bool ShowMessageWindow(const std::string& title, const std::string& text,
@@ -167,7 +224,7 @@ bool ShowMessageWindow(const std::string& title, const std::string& text,
   const OutputFile output(log_file, OutputFile::Start::kAtTheEnd);
   for (const auto& [name, arguments] : tools) {
     const std::optional<std::string> tool = FindOnPath(name);
-    if (tool && Spawn(*tool, arguments, output, nullptr)) return true;
+    if (tool && Spawn(*tool, arguments, output, nullptr) != nullptr) return true;
   }
   return false;
 }

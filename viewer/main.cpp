@@ -116,8 +116,8 @@ BrowserWindow WindowFor(const std::string& url, const Router& router, const Site
     window.keep_nothing = true;
     window.profile_directory = run_folder.Path() + "/profile";
   } else if (state_directory) {
-    window.profile_directory = *state_directory + "/profiles/" +
-                               ProfileNameOf(settings->Value("ID"), program);
+    window.profile_directory =
+        *state_directory + "/profiles/" + ProfileNameOf(settings->Value("ID"), program);
   }
   if (!window.profile_directory.empty()) PrepareBrowserProfile(window.profile_directory);
   return window;
@@ -175,8 +175,8 @@ int Serve(const Options& options) {
     const BrowserWindow window =
         WindowFor(url, router, *site, program, *run_folder, state_directory);
     const bool started = OpenBrowserWindow(window, [failed](int status) {
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) *failed = true;
-    });
+                           if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) *failed = true;
+                         }) != nullptr;
     if (!started) *failed = true;
     const auto deadline = WindowWatch::Clock::now() + std::chrono::seconds(options.window_wait);
     tick = [&windows, failed, deadline, url, window, told = false]() mutable {

@@ -46,6 +46,8 @@ constexpr const char* kMonths[] = {
 
 }  // namespace
 
+std::string_view OwnPageStyle() { return kPageStyle; }
+
 std::string ViewerDocument(std::string_view title, std::string_view style, std::string_view body) {
   std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">";
   page += "<meta name=\"viewport\" content=\"width=device-width\">";
@@ -138,8 +140,8 @@ std::string NotFoundPage(std::string_view page, std::string_view start) {
                              "&#39;</span> in this site.";
   main += "</p>";
   if (!start.empty()) {
-    main += "<p><a id=\"qv-start\" href=\"" + HtmlEscaped(start) +
-            "\">Go to the start page</a></p>";
+    main +=
+        "<p><a id=\"qv-start\" href=\"" + HtmlEscaped(start) + "\">Go to the start page</a></p>";
   }
   main += "</main>";
   return OwnPage("Not found", main);
@@ -154,8 +156,7 @@ std::string EnterPage(std::string_view first) {
   const std::string address = HtmlEscaped(first);
   return ViewerDocument("Opening\u2026", kPageStyle,
                         "<body><meta http-equiv=\"refresh\" content=\"0;url=" + address +
-                            "\"><main><p><a href=\"" + address +
-                            "\">Open</a></p></main></body>");
+                            "\"><main><p><a href=\"" + address + "\">Open</a></p></main></body>");
 }
 
 std::string_view HeartbeatScript() {
@@ -189,6 +190,22 @@ std::string_view PasswordScript() {
   }
   const field = document.getElementById('qv-password');
   if (field) field.focus();
+  // The password goes by a request of the page's own, and the page it leads
+  // to takes the password page's place in the window's history: Back then
+  // leads to the page before, and no form is ever sent again. (Without
+  // scripts the form posts as forms do; every answer is a redirect.)
+  if (form && key) {
+    form.addEventListener('submit', (event) => {
+      event.preventDefault();
+      const again = () => location.replace(location.href);
+      fetch(location.href, {
+        method: 'POST',
+        body: new URLSearchParams(new FormData(form)),
+        credentials: 'same-origin',
+        redirect: 'manual',
+      }).then(again, again);
+    });
+  }
 })();
 )JS";
   return kScript;

@@ -11,6 +11,11 @@
 // a window of its own.
 namespace quorvex::viewer {
 
+// The style of the viewer's own pages (a card on a quiet background), light
+// or dark as the desktop is; other programs' pages in the same look (the
+// installer's) add to it.
+std::string_view OwnPageStyle();
+
 // `text` with &, <, >, " and ' written as character references.
 std::string HtmlEscaped(std::string_view text);
 
@@ -59,8 +64,10 @@ std::string EnterPage(std::string_view first);
 // toolbar page reports).
 std::string_view HeartbeatScript();
 
-// The script that gives the password form the page's action key and
-// focuses the password field once the page has loaded.
+// The script that gives the password form the page's action key, focuses
+// the password field once the page has loaded, and sends the form by a
+// request of its own, after which the page's address is loaded again in the
+// password page's place in the window's history.
 std::string_view PasswordScript();
 
 }  // namespace quorvex::viewer

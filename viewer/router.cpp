@@ -78,8 +78,8 @@ Reply Redirect(std::string location) {
 // gets as a page of its own origin (or cannot tell).
 bool IsNavigation(std::string_view destination) {
   static constexpr std::string_view kLoaded[] = {
-      "audio", "audioworklet", "font",  "image", "manifest", "paintworklet", "report",
-      "script", "style",       "track", "video", "xslt",     "empty",
+      "audio",  "audioworklet", "font",  "image", "manifest", "paintworklet", "report",
+      "script", "style",        "track", "video", "xslt",     "empty",
   };
   for (const std::string_view loaded : kLoaded) {
     if (destination == loaded) return false;
@@ -188,9 +188,8 @@ Reply JsonReply(std::string json) {
 
 }  // namespace
 
-Router::Router(const SiteArchive& site, AccessGate gate, Listeners listeners,
-               WindowWatch* windows, ExpiryFacts expiry, AttemptLimiter::Clock clock,
-               ProgramLauncher launch)
+Router::Router(const SiteArchive& site, AccessGate gate, Listeners listeners, WindowWatch* windows,
+               ExpiryFacts expiry, AttemptLimiter::Clock clock, ProgramLauncher launch)
     : site_(site),
       gate_(std::move(gate)),
       origins_(std::move(listeners.address), listeners.ui_port, listeners.site_port,
@@ -257,22 +256,20 @@ Reply Router::Routed(const Request& request, const SiteOrigins::Place& place,
       return EmptyReply(403);
     }
     return place.kind == SiteOrigins::Kind::kSite ? SiteRequest(request, path)
-                                                   : PageRequest(request, path, *place.page);
+                                                  : PageRequest(request, path, *place.page);
   }
   // The UI's forms come from its own pages, from its origin and with the
   // session's action key: never from a page of the site, which may send the
   // session's cookie but can neither read the key nor speak for the UI's
   // origin.
-  if (request.method == "POST" && (request.origin_fields != 1 ||
-                                   request.origin != gate_.Origin() ||
+  if (request.method == "POST" && (request.origin_fields != 1 || request.origin != gate_.Origin() ||
                                    !gate_.HasActionKey(request.body))) {
     return EmptyReply(403);
   }
   return UiRequest(request, path, session);
 }
 
-Reply Router::UiRequest(const Request& request, std::string_view path,
-                        const std::string& session) {
+Reply Router::UiRequest(const Request& request, std::string_view path, const std::string& session) {
   const SiteSettings* settings = locks_.Settings();
   if (path == "/qv/icon") return Icon(settings);
   // The password and expired pages keep their window reporting too.
@@ -328,25 +325,32 @@ Reply Router::PageRequest(const Request& request, std::string_view path, const S
 
 Reply Router::LockedSite(const Request& request, const std::string& session) {
   // The whole site is locked: nothing but the password page.
-  if (request.method != "POST") return UiPage(200, PasswordPage());
+  if (request.method != "POST") return SitePasswordPage(session);
   const std::optional<std::string> password = FormField(request.body, "password");
   const SiteLocks::Attempt attempt = locks_.UnlockSite(password.value_or(""), session);
-  switch (attempt.outcome) {
-    case SiteLocks::Outcome::kOpened:
-      Expired();  // records the first run now that the settings are known
-      return Redirect(request.target);
-    case SiteLocks::Outcome::kDamaged:
-      return UiPage(500, MessagePage("Damaged site", "This site is damaged in its file."));
-    case SiteLocks::Outcome::kWrongPassword:
-    case SiteLocks::Outcome::kTooSoon:
-      break;
+  if (attempt.outcome == SiteLocks::Outcome::kOpened) {
+    Expired();  // records the first run now that the settings are known
+  } else {
+    const std::lock_guard lock(site_attempts_mutex_);
+    site_attempts_.insert_or_assign(session, attempt);
   }
-  Reply reply = UiPage(attempt.outcome == SiteLocks::Outcome::kTooSoon ? 429 : 200,
-                       PasswordPage(RefusalText(attempt)));
-  if (attempt.outcome == SiteLocks::Outcome::kTooSoon) {
-    reply.AddHeader("Retry-After", std::to_string(attempt.wait.count()));
+  return Redirect(request.target);
+}
+
+Reply Router::SitePasswordPage(const std::string& session) {
+  std::optional<SiteLocks::Attempt> attempt;
+  {
+    const std::lock_guard lock(site_attempts_mutex_);
+    if (const auto found = site_attempts_.find(session); found != site_attempts_.end()) {
+      attempt = found->second;
+      site_attempts_.erase(found);
+    }
   }
-  return reply;
+  if (!attempt) return UiPage(200, PasswordPage());
+  if (attempt->outcome == SiteLocks::Outcome::kDamaged) {
+    return UiPage(500, MessagePage("Damaged site", "This site is damaged in its file."));
+  }
+  return UiPage(200, PasswordPage(RefusalText(*attempt)));
 }
 
 Reply Router::SiteFile(const Request& request, std::string_view path) {
@@ -478,9 +482,9 @@ Reply Router::HtmlPage(Reply reply, const SiteEntry& entry,
     reply.owner = std::move(held);
     return reply;
   }
-  reply.source = std::make_shared<EntryBody>(entry, key, EntryForm::kUnpacked, *at,
-                                             entry.size - *at,
-                                             peeked.substr(0, *at) + std::string(kAgentTag));
+  reply.source =
+      std::make_shared<EntryBody>(entry, key, EntryForm::kUnpacked, *at, entry.size - *at,
+                                  peeked.substr(0, *at) + std::string(kAgentTag));
   return reply;
 }
 
@@ -568,9 +572,9 @@ Reply Router::ToolbarPage(const SiteSettings& settings) {
   EncodeAnimation();
   const std::string notice =
       days_ ? ExpiryNotice(first_run_, *days_, expiry_.now()) : std::string();
-  Reply reply = UiPage(200, viewer::ToolbarPage(settings, origins_.SiteOrigin(), StartUrl(settings),
-                                                animation_png_.has_value(), SiteLinks(settings),
-                                                notice));
+  Reply reply =
+      UiPage(200, viewer::ToolbarPage(settings, origins_.SiteOrigin(), StartUrl(settings),
+                                      animation_png_.has_value(), SiteLinks(settings), notice));
   reply.AddHeader("X-Frame-Options", "DENY");
   return reply;
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -75,6 +76,12 @@ struct Listeners {
 //                     else the reason as text (403 wrong, 429 with
 //                     Retry-After too soon, 500 damaged);
 //   /qv/heartbeat?w=ID, /qv/closed?w=ID   the window's reports.
+// While the whole site is locked, every page of the UI's port is its
+// password page, whose form posts the password to the page's own address.
+// Every attempt is answered with a 303 to that address, so that the window's
+// history holds no form to send again; what the attempt came to (a wrong
+// password, a wait, a damaged site) is kept for the session and shown by
+// that address once.
 class Router {
  public:
   // `windows` may be null (no heartbeat is kept); `clock` times the waits
@@ -98,6 +105,9 @@ class Router {
   Reply SiteRequest(const Request& request, std::string_view path);
   Reply PageRequest(const Request& request, std::string_view path, const SiteEntry& page);
   Reply LockedSite(const Request& request, const std::string& session);
+  // The page a locked site shows `session`: what its last password attempt
+  // came to, once, else the password page.
+  Reply SitePasswordPage(const std::string& session);
   Reply SiteFile(const Request& request, std::string_view path);
   // Serves a protected page whose lock is open, on its own port.
   Reply UnlockedPage(const Request& request, const SiteEntry& page);
@@ -141,6 +151,10 @@ class Router {
   AccessGate gate_;
   SiteOrigins origins_;
   SiteLocks locks_;  // the session's
+  // What each session's last attempt at the whole site's password came to,
+  // until its page has shown it.
+  std::mutex site_attempts_mutex_;
+  std::map<std::string, SiteLocks::Attempt> site_attempts_;
   WindowWatch* windows_;
   ExpiryFacts expiry_;
   ProgramLauncher launch_;

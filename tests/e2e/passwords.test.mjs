@@ -260,6 +260,41 @@ describe('a whole-site password', {timeout: 180_000}, () => {
     await waitForSiteMarker(page, markers.team);
   });
 
+  test('Back after the password leads to the page before, never to a form sent again',
+       async (t) => {
+         const viewer = await startViewer(t, await buildSite(t, {sitePassword}));
+         const context = await browser.newContext();
+         t.after(() => context.close());
+         const page = await context.newPage();
+         const before = 'data:text/html,<title>Before</title><h1 id="before">The page before</h1>';
+         await page.goto(before);
+         await page.goto(viewer.url);
+         await assertSiteLocked(page, [markers.index]);
+         // Every attempt is answered with the way back to the page, which
+         // then shows what came of it.
+         const answers = [];
+         page.on('response', (response) => {
+           const request = response.request();
+           if (request.method() === 'POST' && !new URL(request.url()).pathname.startsWith('/qv/'))
+             answers.push(response.status());
+         });
+         await submitSitePassword(page, 'Harbour Master');
+         assert.match(await page.locator('#qv-error').innerText(), /not right/);
+         await submitSitePasswordPatiently(page, sitePassword);
+         await waitForSiteMarker(page, markers.index);
+
+         // One step back: the page before, not the password page and not the
+         // browser's page that offers to send the form again.
+         await page.goBack();
+         await page.locator('#before').waitFor();
+         assert.equal(page.url(), before);
+         // Forward again: the site, open.
+         await page.goForward();
+         await waitForSiteMarker(page, markers.index);
+         assert.ok(answers.length >= 2 && answers.every((status) => status === 303),
+                   `the attempts were answered ${answers}`);
+       });
+
   test('a page asked for directly shows after the password', async (t) => {
     const viewer = await startViewer(t, await buildSite(t, {sitePassword}));
     const {context} = await openViewer(t, browser, viewer);

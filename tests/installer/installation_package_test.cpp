@@ -10,6 +10,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -136,6 +137,10 @@ TEST_F(InstallationPackageTest, InstallsHeadlessAndUninstallsExactly) {
             std::string::npos)
       << launcher;
   EXPECT_NE(launcher.find("Icon=" + Folder() + "/icon.png\n"), std::string::npos) << launcher;
+  EXPECT_NE(launcher.find("[Desktop Action uninstall]\nName=Uninstall\nExec=\"" +
+                          Path("apps/Harbour Lane's \\\\\"Guide\\\\\"/uninstall\"\n")),
+            std::string::npos)
+      << launcher;
   if (RunCommand("command -v desktop-file-validate").status == 0) {
     const testing::CommandResult valid = RunCommand("desktop-file-validate " + Quoted(Launcher()));
     EXPECT_EQ(valid.status, 0) << valid.output;
@@ -144,7 +149,7 @@ TEST_F(InstallationPackageTest, InstallsHeadlessAndUninstallsExactly) {
   EXPECT_NE(StartPageOf(Folder() + "/site").find("Welcome"), std::string::npos);
 
   const testing::CommandResult removed =
-      RunCommand(Environment() + Quoted(Folder() + "/uninstall"));
+      RunCommand(Environment() + Quoted(Folder() + "/uninstall") + " --yes");
   EXPECT_EQ(removed.status, 0) << removed.output;
   EXPECT_EQ(TreeOf(Path("apps")), apps_before);
   EXPECT_EQ(TreeOf(Path("home")), home_before);
@@ -155,7 +160,7 @@ TEST_F(InstallationPackageTest, UninstallKeepsWhatItDidNotInstall) {
   Compile();
   ASSERT_EQ(InstallInto(Path("apps")).status, 0);
   WriteText("apps/Harbour Lane's \"Guide\"/notes.txt", "mine");
-  const testing::CommandResult removed = RunCommand(Quoted(Folder() + "/uninstall"));
+  const testing::CommandResult removed = RunCommand(Quoted(Folder() + "/uninstall") + " --yes");
   EXPECT_EQ(removed.status, 0) << removed.output;
   EXPECT_EQ(TreeOf(Folder()), std::set<std::string>{"notes.txt"});
   EXPECT_FALSE(std::filesystem::exists(Launcher()));
@@ -377,22 +382,25 @@ TEST_F(InstallationPackageTest, WizardInTheBrowserInstalls) {
   EXPECT_NE(first.find("<h1>Install Test Site</h1>"), std::string::npos) << first;
   EXPECT_NE(first.find("Use it &lt;kindly&gt; &amp; well."), std::string::npos) << first;
   EXPECT_NE(first.find("name=\"password\""), std::string::npos) << first;
-  // "Program Files": the user's, or the machine's for root.
+  // The program's own folder, in "Program Files": the user's, or the
+  // machine's for root.
   const std::string program_files = ::geteuid() == 0 ? "/opt" : Path("home") + "/.local/opt";
-  EXPECT_NE(first.find("value=\"" + program_files + "\""), std::string::npos) << first;
+  const std::string shown_name = "Harbour Lane&#39;s &quot;Guide&quot;";
+  EXPECT_NE(first.find("value=\"" + program_files + "/" + shown_name + "\""), std::string::npos)
+      << first;
 
-  const std::string right = "accept=1&password=open+sesame&dest=" + FormEncoded(Path("apps"));
+  const std::string right = "accept=1&password=open+sesame&folder=" + FormEncoded(Folder());
   EXPECT_EQ(wizard.Post("/install", right, "http://evil.example").status, 403);
   const struct {
     const char* what;
     std::string form;
     std::string error;
   } refused[] = {
-      {"licence not accepted", "password=open+sesame&dest=" + FormEncoded(Path("apps")),
+      {"licence not accepted", "password=open+sesame&folder=" + FormEncoded(Folder()),
        "Please accept the licence: without it nothing is installed."},
-      {"no password", "accept=1&dest=" + FormEncoded(Path("apps")),
+      {"no password", "accept=1&folder=" + FormEncoded(Folder()),
        "Please give the installation password: without it nothing is installed."},
-      {"wrong password", "accept=1&password=open+says+me&dest=" + FormEncoded(Path("apps")),
+      {"wrong password", "accept=1&password=open+says+me&folder=" + FormEncoded(Folder()),
        "the installation password is wrong; nothing was installed"},
   };
   for (const auto& c : refused) {
@@ -400,7 +408,8 @@ TEST_F(InstallationPackageTest, WizardInTheBrowserInstalls) {
     const std::string again = wizard.Get("/").body;
     EXPECT_NE(again.find("<p class=\"error\">" + c.error + "</p>"), std::string::npos) << c.what;
     // The form comes back as the person left it.
-    EXPECT_NE(again.find("value=\"" + Path("apps") + "\""), std::string::npos) << c.what;
+    EXPECT_NE(again.find("value=\"" + Path("apps") + "/" + shown_name + "\""), std::string::npos)
+        << c.what;
     EXPECT_EQ(again.find("value=\"1\" checked") != std::string::npos,
               c.form.starts_with("accept=1"))
         << c.what;
@@ -440,7 +449,7 @@ TEST_F(InstallationPackageTest, WrongPasswordsInTheWizardMakeFurtherAttemptsWait
   WizardSession wizard(Path("out/site-setup"),
                        {"HOME=" + Path("home"), "XDG_DATA_HOME=" + Path("home/data"),
                         "XDG_CONFIG_HOME=" + Path("home/config")});
-  const std::string dest = "&dest=" + FormEncoded(Path("apps"));
+  const std::string dest = "&folder=" + FormEncoded(Folder());
   // The error the page shows after an attempt with `password`; "" for none.
   const auto attempt = [&](const std::string& password) -> std::string {
     EXPECT_EQ(wizard.Post("/install", "password=" + password + dest).status, 303);
@@ -542,6 +551,49 @@ TEST_F(InstallationPackageTest, WizardWindowGetsItsSecretByAPrivateStartPage) {
   window.Kill();
 }
 
+// True once process `pid` has ended (gone, or a zombie no one has reaped).
+bool HasEnded(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && line.substr(name_end + 2, 1) == "Z";
+}
+
+// The wizard's window is sized to its pages, and Finish ends the wizard and
+// the browser it started for the window.
+TEST_F(InstallationPackageTest, FinishEndsTheWizardAndItsWindow) {
+  Compile();
+  const std::filesystem::path report = Path("report");
+  testing::InstallStandInBrowser(Path("bin"));
+  testing::ViewerProcess wizard(
+      Path("out/site-setup"), {},
+      {"PATH=" + Path("bin") + ":/usr/bin:/bin", "HOME=" + Path("home"),
+       "XDG_DATA_HOME=" + Path("home/data"), "XDG_CONFIG_HOME=" + Path("home/config"),
+       "QUORVEX_STAND_IN_REPORT=" + report.string()});
+  const testing::StandInReport window = testing::WaitForStandInReport(report);
+  ASSERT_FALSE(window["pid"].empty()) << "the stand-in browser did not report";
+  const std::vector<std::string>& given = window.arguments;
+  EXPECT_NE(std::find(given.begin(), given.end(), "--window-size=660,640"), given.end());
+  EXPECT_EQ(std::find(given.begin(), given.end(), "--no-sandbox") != given.end(), ::geteuid() == 0);
+
+  const testing::ViewerSession session = testing::SessionOf(window["origin"], window["cookie"]);
+  const testing::HttpResponse finished =
+      testing::Exchange(session.address, session.ui_port,
+                        session.Request(session.ui_port, "POST", "/finish",
+                                        "Origin: " + window["origin"] + "\r\n", ""));
+  EXPECT_NE(finished.body.find("The installer has finished."), std::string::npos) << finished.raw;
+  const int status = wizard.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  bool ended = false;
+  for (int i = 0; i < 100 && !ended; ++i) {
+    ended = HasEnded(window["pid"]);
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(ended) << "the window's browser is still running";
+  window.Kill();
+}
+
 // A package may not be written over the program it installs.
 TEST_F(InstallationPackageTest, PackageInThePlaceOfTheProgramIsRefused) {
   const struct {
@@ -625,22 +677,47 @@ TEST_F(InstallationPackageTest, DesktopDestinationFromTheUsersFolders) {
             (std::set<std::string>{"Test Site/", "Test Site/site", "Test Site/icon.png",
                                    "Test Site/uninstall", "Test-Site.desktop"}));
   EXPECT_TRUE(std::filesystem::exists(Path("home/data/applications/Test-Site.desktop")));
-  ASSERT_EQ(RunCommand(Quoted(Path("home/Bureau/Test Site/uninstall"))).status, 0);
+  ASSERT_EQ(RunCommand(Quoted(Path("home/Bureau/Test Site/uninstall")) + " --yes").status, 0);
   EXPECT_EQ(TreeOf(Path("home/Bureau")), std::set<std::string>{});
   EXPECT_FALSE(std::filesystem::exists(Path("home/data/applications/Test-Site.desktop")));
 }
 
+// The launcher shows the largest picture of the project's icon file as a PNG
+// file; an icon file whose pictures cannot be read is installed whole.
 TEST_F(InstallationPackageTest, ProjectIconIsInstalledAsTheLaunchersIcon) {
   // A one-picture icon file: reserved 0, type 1, one entry, padded past the
-  // size below which IconData means no icon.
-  std::vector<uint8_t> icon{0, 0, 1, 0, 1, 0};
-  icon.resize(120, 7);
-  model_.IconData = icon;
-  model_.PrefsList.SetValue(kCustomIcon, "1");
-  Compile();
-  ASSERT_EQ(InstallInto(Path("apps")).status, 0);
-  EXPECT_EQ(ReadFileBytes(Folder() + "/icon.ico"), icon);
-  EXPECT_NE(ReadText(Launcher()).find("Icon=" + Folder() + "/icon.ico\n"), std::string::npos);
+  // size below which IconData means no icon; its picture lies outside it.
+  std::vector<uint8_t> unreadable{0, 0, 1, 0, 1, 0};
+  unreadable.resize(120, 7);
+  // One stored PNG picture of 256 pixels (its signature and header), at
+  // offset 22, of 33 bytes.
+  const std::string png(
+      "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x01\0\0\0\x01\0\x08\x06\0\0\0"
+      "\0\0\0\0",
+      33);
+  std::vector<uint8_t> stored{0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0, 33, 0, 0, 0, 22, 0, 0, 0};
+  stored.insert(stored.end(), png.begin(), png.end());
+  stored.resize(60, 0);  // past the size of no icon
+  const struct {
+    const char* what;
+    std::vector<uint8_t> icon;
+    const char* installed;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"an icon file that cannot be read", unreadable, "icon.ico", unreadable},
+      {"a stored PNG picture", stored, "icon.png", std::vector<uint8_t>(png.begin(), png.end())},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(Path("apps"));
+    model_.IconData = c.icon;
+    model_.PrefsList.SetValue(kCustomIcon, "1");
+    Compile();
+    ASSERT_EQ(InstallInto(Path("apps")).status, 0) << c.what;
+    EXPECT_EQ(ReadFileBytes(Folder() + "/" + c.installed), c.bytes) << c.what;
+    EXPECT_NE(ReadText(Launcher()).find("Icon=" + Folder() + "/" + c.installed + "\n"),
+              std::string::npos)
+        << c.what;
+  }
 }
 
 // On a terminal, without --yes, the installation asks: the licence, the

@@ -159,6 +159,16 @@ class RouterTest : public testing::ViewerSiteTest {
   Reply Unlock(const std::string& path, const std::string& password) {
     return Handle(Post("/qv/unlock", "path=" + FormValue(path) + "&password=" + password));
   }
+  // The whole site's password page after `password` (as the form sends it)
+  // was posted from it: every attempt is answered with the way back to the
+  // page, which then shows what came of it.
+  Reply AfterSitePassword(const std::string& password) {
+    const Reply answer = Handle(Post("/", "password=" + password));
+    EXPECT_EQ(answer.status, 303);
+    EXPECT_EQ(answer.Header("Location"), "/");
+    EXPECT_EQ(answer.BodySize(), 0u);
+    return Handle(Get("/"));
+  }
 
   // The file a reply carries, unpacked when it is gzip.
   static std::string Content(const Reply& reply) {
@@ -549,10 +559,13 @@ TEST_F(RouterTest, SitePasswordPassingOnlyOneCheckByteIsWrong) {
   const std::string lucky = LuckyPassword(site_->WebPrefs());
   ASSERT_FALSE(lucky.empty());
   // The site's other files refuse it: a wrong password, not a damaged site.
-  const Reply reply = Handle(Post("/", "password=" + lucky));
+  const Reply reply = AfterSitePassword(lucky);
   EXPECT_EQ(reply.status, 200);
   EXPECT_TRUE(Has(reply.BodyText(), "id=\"qv-error\""));
-  EXPECT_TRUE(Has(Handle(Get("/")).BodyText(), "qv-password-form"));
+  // The message shows once; the page then asks as it did at first.
+  const Reply again = Handle(Get("/"));
+  EXPECT_TRUE(Has(again.BodyText(), "qv-password-form"));
+  EXPECT_FALSE(Has(again.BodyText(), "id=\"qv-error\""));
   EXPECT_EQ(Handle(Get("/site/index.html")).status, 403);
 }
 
@@ -582,7 +595,7 @@ TEST_F(RouterTest, LockedSiteServesNothingButThePasswordPage) {
   EXPECT_FALSE(std::filesystem::exists(StateFile("1234567")));
 
   // A page's password does not open the site.
-  EXPECT_TRUE(Has(Handle(Post("/", "password=open+sesame")).BodyText(), "id=\"qv-error\""));
+  EXPECT_TRUE(Has(AfterSitePassword("open+sesame").BodyText(), "id=\"qv-error\""));
   const Reply opened = Handle(PostOn(kPort, "/site/about.html", "password=whole+site"));
   EXPECT_EQ(opened.status, 303);
   EXPECT_EQ(opened.Header("Location"), "/site/about.html");
@@ -680,8 +693,7 @@ TEST_P(RouterCipherTest, DamagedEncryptedEntryIsReportedAsDamaged) {
     testing::WriteFileBytes(program, bytes);
     Load(program);
 
-    const Reply reply =
-        c.page ? Unlock(kSecretPath, c.password) : Handle(Post("/", "password=" + c.password));
+    const Reply reply = c.page ? Unlock(kSecretPath, c.password) : AfterSitePassword(c.password);
     EXPECT_EQ(reply.status, 500) << c.what;
     EXPECT_TRUE(Has(reply.BodyText(), c.says)) << c.what << ": " << reply.BodyText();
     EXPECT_FALSE(Has(reply.BodyText(), "id=\"qv-error\"")) << c.what;
@@ -717,13 +729,12 @@ TEST_F(RouterTest, WrongPasswordsMakeTheNextAttemptsWaitLongerAndLonger) {
     Open(site);
     const std::vector<std::string> wrong = testing::RefusedPasswords(program_, c.entry, 12);
     size_t next_wrong = 0;
-    // The whole site's password page answers with itself; the toolbar's
-    // prompt with a text.
+    // The whole site's password page shows what came of an attempt once
+    // it is back; the toolbar's prompt gets a text with a status.
     const auto try_password = [&](const std::string& password) {
-      return c.page ? Unlock(kSecretPath, password) : Handle(Post("/", "password=" + password));
+      return c.page ? Unlock(kSecretPath, password) : AfterSitePassword(password);
     };
     const int refused = c.page ? 403 : 200;
-    const int opened = c.page ? 200 : 303;
     const auto locked = [&] {
       return c.page ? IsStandIn(Handle(Get(kSecretPath)))
                     : Has(Handle(Get("/")).BodyText(), "qv-password-form");
@@ -736,8 +747,8 @@ TEST_F(RouterTest, WrongPasswordsMakeTheNextAttemptsWaitLongerAndLonger) {
     }
     // Then even the right password is not checked while the wait lasts.
     Reply waiting = try_password(c.right);
-    EXPECT_EQ(waiting.status, 429) << c.what;
-    EXPECT_EQ(waiting.Header("Retry-After"), "1") << c.what;
+    EXPECT_EQ(waiting.status, c.page ? 429 : 200) << c.what;
+    EXPECT_EQ(waiting.Header("Retry-After"), c.page ? "1" : "") << c.what;
     EXPECT_TRUE(
         Has(waiting.BodyText(), "Too many wrong passwords. Please wait 1 second, then try again."))
         << c.what;
@@ -750,16 +761,17 @@ TEST_F(RouterTest, WrongPasswordsMakeTheNextAttemptsWaitLongerAndLonger) {
       clock_ += seconds(1);  // the rest of the wait before
       EXPECT_EQ(try_password(wrong[next_wrong++]).status, refused) << c.what << " " << expected;
       waiting = try_password(wrong[next_wrong]);
-      EXPECT_EQ(waiting.Header("Retry-After"), std::to_string(expected)) << c.what;
+      EXPECT_EQ(waiting.Header("Retry-After"), c.page ? std::to_string(expected) : "") << c.what;
       EXPECT_TRUE(Has(waiting.BodyText(),
                       "Please wait " + std::to_string(expected) + " seconds, then try again."))
           << c.what;
       clock_ += seconds(expected - 1);
-      EXPECT_EQ(try_password(c.right).Header("Retry-After"), "1") << c.what;
+      EXPECT_TRUE(Has(try_password(c.right).BodyText(), "Please wait 1 second,")) << c.what;
     }
     // Once the wait is over the right password opens the lock.
     clock_ += seconds(1);
-    EXPECT_EQ(try_password(c.right).status, opened) << c.what;
+    const Reply opened = try_password(c.right);
+    EXPECT_EQ(opened.status, 200) << c.what;
     EXPECT_FALSE(locked()) << c.what;
   }
 }
@@ -1295,7 +1307,7 @@ TEST_F(RouterTest, OwnPagesNameTheSiteThePageAndTheWayOn) {
   EXPECT_TRUE(Has(prompt, "autocomplete=\"off\""));
   EXPECT_FALSE(Has(prompt, "current-password"));
   EXPECT_FALSE(Has(prompt, "id=\"qv-error\""));
-  const std::string refused = Handle(Post("/", "password=nope")).BodyText();
+  const std::string refused = AfterSitePassword("nope").BodyText();
   EXPECT_TRUE(Has(refused, "id=\"qv-error\""));
 }
 
@@ -1352,7 +1364,7 @@ TEST_F(RouterTest, ViewerPagesBelongToTheOriginTheyAreShownIn) {
   whole.site_password = kSitePassword;
   Open(whole);
   own("password page", Handle(Get("/")));
-  own("password page again", Handle(Post("/", "password=nope")));
+  own("password page again", AfterSitePassword("nope"));
 
   std::filesystem::create_directories(dir_ / "state");
   std::ofstream(StateFile("1234567")) << kNow - 100 * kDay << "\n";

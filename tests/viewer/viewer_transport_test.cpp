@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -563,6 +564,9 @@ TEST_F(ViewerTransportTest, NoBrowserWindowIsToldOnOneLineAndTheSiteStillServes)
     if (c.protected_page) expected.push_back("--incognito");
     expected.insert(expected.end(),
                     {"--class=Test-Site", "--no-first-run", "--no-default-browser-check"});
+    // Root's browser does not start with its sandbox; the log says why.
+    const bool root = ::geteuid() == 0;
+    if (root) expected.push_back("--no-sandbox");
     EXPECT_EQ(given, expected);
     EXPECT_EQ(ReadText(profile + "/Default/Preferences"),
               "{\"credentials_enable_service\": false, \"profile\": "
@@ -571,6 +575,8 @@ TEST_F(ViewerTransportTest, NoBrowserWindowIsToldOnOneLineAndTheSiteStillServes)
     const std::string log = ReadText(state / "browser.log");
     EXPECT_NE(log.find("stub browser output"), std::string::npos) << log;
     EXPECT_NE(log.find("stub browser complaint"), std::string::npos) << log;
+    EXPECT_EQ(log.starts_with("Running as root: the browser is started with --no-sandbox"), root)
+        << log;
     EXPECT_EQ(line.find("stub"), std::string::npos);
   }
 }
