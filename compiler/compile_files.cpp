@@ -44,6 +44,9 @@ std::unique_ptr<StagedFile> StageCopy(const std::string& from, const std::string
   } catch (const FileError&) {
     throw FileError("Cannot create file " + to);
   }
+  // A folder in the way would refuse the file only when it is put in place,
+  // after the outputs staged with it may have taken their places.
+  if (DirectoryExists(to)) throw FileError("Cannot create file " + to);
   std::unique_ptr<StagedFile> copy;
   try {
     copy = std::make_unique<StagedFile>(to, mode);
