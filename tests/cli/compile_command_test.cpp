@@ -1,6 +1,7 @@
 // quorvexc compile: the compile pipeline without questions.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -358,6 +359,32 @@ TEST_F(CompileCommandTest, ProgressShowsOnATerminalAndElsewhereOnlyWhenAskedFor)
     EXPECT_EQ(shown.find("Adding files 1/2\n"), std::string::npos) << "no plain lines";
   }
   EXPECT_TRUE(WorkDirsGone());
+}
+
+// One large file (sparse, made here): the progress follows its bytes through
+// several tenths while it is added, not only when it is done, and ends at
+// 100 %.
+TEST_F(CompileCommandTest, ProgressFollowsTheBytesOfOneLargeFile) {
+  const std::string project = MakeCompileProject("p.qvx", PathOf("out/p"));
+  std::ofstream(Site() + "/large.bin").close();
+  std::filesystem::resize_file(Site() + "/large.bin", 64 << 20);
+  const Result run = Run({"compile", project, "--progress"});
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  std::vector<int> all;
+  std::vector<int> adding;
+  const std::regex progress(R"((.*) (\d+)%)");
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (!std::regex_match(line, match, progress)) continue;
+    all.push_back(std::stoi(match[2]));
+    if (match[1].str().starts_with("Adding files")) adding.push_back(all.back());
+  }
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end())) << run.err;
+  EXPECT_GE(std::count_if(adding.begin(), adding.end(), [](int p) { return p > 0 && p < 100; }), 2)
+      << run.err;
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.back(), 100);
 }
 
 // What the terminal showed, less the program's own clearing of its line:
