@@ -32,7 +32,8 @@ class CompilePort {
   // existing output is replaced; true for Yes.
   virtual bool AskOverwrite(std::string_view text) = 0;
   // The confirmation box with the buttons Cancel and Abort, in that order,
-  // that the Abort button shows; true for Abort.
+  // that the Abort button shows; Cancel is its default and Escape button, so
+  // that neither Enter nor Escape throws a compile away. True for Abort.
   virtual bool AskAbort(std::string_view text) = 0;
   // The information box that ends a successful compile with a user watching:
   // `text` names what was written; it offers to test the site (when

@@ -123,7 +123,7 @@ struct Compiler::Run {
   // The data file written beside the program (WebSeperateData "1"); empty
   // when the archive goes behind the program.
   std::string data_path;
-  std::optional<CompileFiles> files;  // known once the site is written
+  std::optional<CompileFiles> files;  // known once the checks have passed
   // The finished program and data file in the working directory.
   std::string program_source;
   std::string data_source;
