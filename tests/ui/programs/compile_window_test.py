@@ -5,7 +5,9 @@ started and aborted, and the program of the last compile must stay byte for
 byte, with nothing beside it. On the way the Abort question is answered with
 Enter and with Escape, which both keep the compile going. A compile then runs
 to its end: its message names the program, the page's total bar is full and
-its button leads back; the new program takes the old one's place.
+its button leads back; the new program takes the old one's place, and Open
+Folder starts the file manager (xdg-open, here a stand-in that notes what it
+was given) on the program's folder.
 Screenshots of the Abort question and of the compile page at its end go to
 OUT_DIR.
 
@@ -158,6 +160,15 @@ class CompileWindowTest(unittest.TestCase):
                         ["compile", project, "--quiet"]):
             subprocess.run([QUORVEXC] + command, check=True, env=self.session.env)
         last = digest(program_path)
+        # The file manager's stand-in, found first on the program's PATH.
+        tools = os.path.join(self.home, "tools")
+        os.makedirs(tools)
+        opened = os.path.join(self.home, "opened")
+        with open(os.path.join(tools, "xdg-open"), "w") as stand_in:
+            stand_in.write('#!/bin/sh\nprintf "%%s\\n" "$@" > "%s.part" && mv "%s.part" "%s"\n'
+                           % (opened, opened, opened))
+        os.chmod(os.path.join(tools, "xdg-open"), 0o755)
+        self.session.env["PATH"] = tools + os.pathsep + self.session.env["PATH"]
 
         with open(self.log_path, "w") as log:
             self.program = subprocess.Popen([QUORVEX, project], env=self.session.env,
@@ -188,7 +199,10 @@ class CompileWindowTest(unittest.TestCase):
         self.click(self.point(COMPILE_BUTTON))
         done = self.box("Information", "the compile to its end")
         self.shot("compile-completed-message.png")
-        self.session.close_with_key(done, "Escape")
+        self.session.close_with_key(done, "alt+f")  # Open Folder
+        self.wait_for(lambda: os.path.exists(opened), "Open Folder started no file manager")
+        with open(opened) as given:
+            self.assertEqual(given.read(), out + "/\n")
         self.shot("compile-page-at-its-end.png", self.place)
         self.assertNotEqual(digest(program_path), last, "the program was not replaced")
         self.assertEqual(os.listdir(out), ["site"], "something was left beside the program")
