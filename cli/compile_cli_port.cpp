@@ -10,6 +10,7 @@
 #include "cli/terminal_text.h"
 #include "platform/interrupt_watch.h"
 #include "platform/shown_text.h"
+#include "project/text_lines.h"
 
 namespace quorvex {
 namespace {
@@ -29,6 +30,7 @@ constexpr StepName kStepNames[] = {
     {"Creating Web Preferences", "Writing the viewer's settings"},
     {"Adding The AVI File", "Adding the animation"},
     {"Parsing And Adding Components Of WebSite", kAddingFiles},
+    {"Writing The Program", "Writing the program"},
     {"Creating The Installation Package", "Making the installation package"},
     {"Compilation Completed Successfully", kDone},
 };
@@ -82,6 +84,19 @@ bool CliCompilePort::AskOverwrite(std::string_view text) {
 
 bool CliCompilePort::AskAbort(std::string_view) { return true; }
 
+CompletedAnswer CliCompilePort::AskCompleted(std::string_view, bool) {
+  return CompletedAnswer::kClose;
+}
+
+void CliCompilePort::ReportCompleted(std::string_view text) {
+  if (warnings_ == nullptr || Quiet) return;
+  if (warnings_ == progress_) Clear();
+  for (const std::string& line : ParseLines(text)) {
+    if (!line.empty()) *warnings_ << "quorvexc: " << MessageLine(line) << '\n';
+  }
+  *warnings_ << std::flush;
+}
+
 std::optional<std::string> CliCompilePort::ChooseSaveFile(const FileDialogOptions&) {
   throw std::runtime_error(
       "The project names no output file (WebExFile); give one with --output PATH");
@@ -116,7 +131,6 @@ void CliCompilePort::ShowAction(std::string_view text) {
 void CliCompilePort::ShowFile(std::string_view text) {
   if (InSiteStep() && !text.empty()) {
     ++state_.done;
-    if (state_.total > 0) state_.percent = std::min(100, state_.done * 100 / state_.total);
     state_.file = ShownText(text.starts_with(web_dir_) ? text.substr(web_dir_.size()) : text);
     if (style_ == ProgressStyle::kLines) {
       const int tenth = state_.total > 0 ? state_.done * 10 / state_.total : 0;
@@ -127,6 +141,18 @@ void CliCompilePort::ShowFile(std::string_view text) {
     }
   } else if (!InSiteStep() && state_.step != kDone) {
     state_.file = ShownText(text);
+  }
+  Draw();
+}
+
+void CliCompilePort::ShowTotalProgress(int percent) {
+  if (percent == state_.percent) return;
+  state_.percent = percent;
+  // A plain line for each tenth of the bytes, so that a large file shows its
+  // progress in a log too.
+  if (style_ == ProgressStyle::kLines && percent / 10 > plain_percent_tenth_) {
+    plain_percent_tenth_ = percent / 10;
+    *progress_ << PlainProgressLine(state_) << '\n' << std::flush;
   }
   Draw();
 }

@@ -26,10 +26,12 @@ enum class ProgressStyle {
 // save dialog, fail the compile with their text (an exception whose message
 // is shown with MessageLine). It shows the compile's progress to `progress` in
 // `style`: the step in the program's own words, the site's files added so far
-// out of SetSite's count with the file's path within the site, and a
-// percentage that reaches 100 when the compile completes. Files of the site
-// passed over are told as warning lines to `warnings`, when given. Every
-// name it writes is shown escaped (platform/shown_text.h).
+// out of SetSite's count with the file's path within the site, and the
+// compile's total percentage, which follows the bytes written and reaches 100
+// when the compile completes. Files of the site passed over are told as
+// warning lines to `warnings`, when given, and so is the message that names
+// what a compile wrote, unless `Quiet`. Every name it writes is shown escaped
+// (platform/shown_text.h).
 class CliCompilePort final : public CompilePort {
  public:
   CliCompilePort(bool overwrite, std::ostream* progress, ProgressStyle style,
@@ -48,6 +50,12 @@ class CliCompilePort final : public CompilePort {
   bool AskOverwrite(std::string_view text) override;
   bool AskAbort(std::string_view text) override;
   std::optional<std::string> ChooseSaveFile(const FileDialogOptions& options) override;
+  // Never asked: quorvexc compiles in batch mode.
+  CompletedAnswer AskCompleted(std::string_view text, bool can_test) override;
+  // A line "quorvexc: LINE" for each line of `text`.
+  void ReportCompleted(std::string_view text) override;
+  // Set for --quiet: no message about what was written.
+  bool Quiet = false;
 
   // Calls OnInterrupt, once, when the user interrupted the run (Ctrl-C or
   // SIGTERM under an InterruptWatch).
@@ -56,6 +64,7 @@ class CliCompilePort final : public CompilePort {
 
   void ShowAction(std::string_view text) override;
   void ShowFile(std::string_view text) override;
+  void ShowTotalProgress(int percent) override;
   void ReportPassedOver(std::string_view path, std::string_view reason) override;
   void ReportWarning(std::string_view text) override;
 
@@ -71,7 +80,8 @@ class CliCompilePort final : public CompilePort {
   std::string web_dir_;  // with "/" at its end
   ProgressState state_;
   int site_files_ = 0;
-  int plain_tenth_ = -1;  // the last tenth of the files told as a plain line
+  int plain_tenth_ = -1;         // the last tenth of the files told as a plain line
+  int plain_percent_tenth_ = 0;  // the last tenth of the total told so
   bool drawn_ = false;
   bool interrupt_passed_on_ = false;
 };

@@ -71,13 +71,22 @@ const ProjectCommandHelp kCompileHelp = {
         "support archive: SetupExe, else the program's path with -setup appended,\n"
         "with its archive in Setup.dat beside it for SetupSeperateData 1; the line\n"
         "then ends \"; installation package PACKAGE [and Setup.dat]\".\n"
+        "Standard error tells the same as the desktop program's message at the end\n"
+        "of a compile, a line each (unless --quiet): \"quorvexc: Program: PATH\n"
+        "(SIZE)\", then the data file, the installation package and its data when\n"
+        "they were made, and \"quorvexc: Folder: DIRECTORY\".\n"
+        "Every file is written beside its place and put there only when all of\n"
+        "them are complete: a compile that fails or is interrupted leaves the\n"
+        "files of the last compile as they were, and nothing beside them.\n"
         "When standard error is a terminal it shows the progress: one line drawn\n"
-        "over, with the step, the files added out of the site's files and the file's\n"
-        "path in the site (\"Adding files 512/1063 library/…/os.html\"), fitted to\n"
-        "$COLUMNS or the terminal's width. Elsewhere (a pipe, a file, a log) it shows\n"
-        "none unless --progress asks for it, as a plain line per step and per tenth\n"
-        "of the files. The viewer and the default animation come from the support\n"
-        "archive quorvex.dll beside the quorvex program.\n"
+        "over, with the compile's percentage (which follows the bytes written), the\n"
+        "step, the files added out of the site's files and the file's path in the\n"
+        "site (\"Adding files 512/1063 library/…/os.html\"), fitted to $COLUMNS or\n"
+        "the terminal's width. Elsewhere (a pipe, a file, a log) it shows none unless\n"
+        "--progress asks for it, as a plain line per step, per tenth of the files\n"
+        "and per tenth of the percentage (\"Adding files 512/1063 48%\").\n"
+        "The viewer and the default animation come from the support archive\n"
+        "quorvex.dll beside the quorvex program.\n"
         "Every name in these lines and messages shows its control characters and\n"
         "bytes that are no UTF-8 escaped (\\x1b, \\n, \\u009b, \\xff): no file name\n"
         "can act on the terminal.\n",
@@ -176,6 +185,7 @@ std::string CompileProject(const std::string& project, const CompileOptions& opt
   if (options.output) model.Fields.output_file = *options.output;
 
   CliCompilePort port(options.overwrite, progress.stream, progress.style, &warnings);
+  port.Quiet = options.quiet;
   if (progress.stream != nullptr && DirectoryExists(model.Fields.web_dir)) {
     port.SetSite(model.Fields.web_dir, SiteFileCount(model));
   }

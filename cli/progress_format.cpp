@@ -1,7 +1,6 @@
 #include "cli/progress_format.h"
 
-#include <array>
-#include <cstdio>
+#include <algorithm>
 #include <vector>
 
 namespace quorvex {
@@ -36,6 +35,15 @@ std::string_view Tail(std::string_view text, size_t count) {
   return text.substr(starts[characters - std::min(count, characters)]);
 }
 
+// The step and its count: "Adding files 512/1063".
+std::string StepText(const ProgressState& state) {
+  std::string line = state.step;
+  if (state.total > 0) {
+    line += " " + std::to_string(state.done) + "/" + std::to_string(state.total);
+  }
+  return line;
+}
+
 }  // namespace
 
 size_t CharacterCount(std::string_view text) { return CharacterStarts(text).size() - 1; }
@@ -63,28 +71,8 @@ std::string ShortenMiddle(std::string_view text, size_t columns) {
          std::string(Tail(text, columns - 1 - head));
 }
 
-std::string FormatSize(int64_t bytes) {
-  if (bytes < 1000) return std::to_string(bytes) + " B";
-  constexpr std::array<const char*, 3> kUnits = {"kB", "MB", "GB"};
-  double value = static_cast<double>(bytes);
-  std::array<char, 32> text{};
-  for (size_t i = 0; i < kUnits.size(); ++i) {
-    value /= 1000;
-    // 999,950 B is "1.0 MB", not "1000.0 kB".
-    if (value < 999.95 || i + 1 == kUnits.size()) {
-      std::snprintf(text.data(), text.size(), "%.1f %s", value, kUnits[i]);
-      break;
-    }
-  }
-  return text.data();
-}
-
 std::string PlainProgressLine(const ProgressState& state) {
-  std::string line = state.step;
-  if (state.total > 0) {
-    line += " " + std::to_string(state.done) + "/" + std::to_string(state.total);
-  }
-  return line;
+  return StepText(state) + " " + std::to_string(state.percent) + "%";
 }
 
 std::string ProgressLine(const ProgressState& state, size_t columns) {
@@ -95,7 +83,7 @@ std::string ProgressLine(const ProgressState& state, size_t columns) {
   }
   const std::string percent = std::to_string(state.percent);
   line += std::string(3 - std::min<size_t>(3, percent.size()), ' ') + percent + "% ";
-  line += PlainProgressLine(state);
+  line += StepText(state);
   const size_t width = columns > 0 ? columns - 1 : 0;
   const size_t used = CharacterCount(line);
   if (used >= width) return std::string(Head(line, width));

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/compile_report.h"  // FormatSize
+
 // The texts of the compile's progress on a terminal: names shortened to fit
 // the line, sizes in decimal units.
 namespace quorvex {
@@ -19,10 +21,6 @@ std::string ShortenMiddle(std::string_view text, size_t columns);
 // The number of characters of UTF-8 `text`: its bytes other than
 // continuation bytes.
 size_t CharacterCount(std::string_view text);
-
-// `bytes` in decimal units with one decimal: "512 B", "1.5 kB", "16.6 MB",
-// "2.0 GB" (1 kB = 1000 B). Sizes of a thousand GB and more stay in GB.
-std::string FormatSize(int64_t bytes);
 
 // What the progress line shows at one moment.
 struct ProgressState {
@@ -40,8 +38,8 @@ struct ProgressState {
 // to what is left and left out when nothing is.
 std::string ProgressLine(const ProgressState& state, size_t columns);
 
-// The plain form of the line for output that is no terminal: the step and
-// its count, "Adding files 512/1063".
+// The plain form of the line for output that is no terminal: the step, its
+// count and the compile's percentage, "Adding files 512/1063 48%".
 std::string PlainProgressLine(const ProgressState& state);
 
 }  // namespace quorvex

@@ -27,7 +27,8 @@ CompileFiles CompileFiles::For(const std::string& work_dir, const std::string& o
   return files;
 }
 
-void CopyFileKeepingTime(const std::string& from, const std::string& to, mode_t mode) {
+std::unique_ptr<StagedFile> StageCopy(const std::string& from, const std::string& to, mode_t mode,
+                                      const CopyProgress& progress) {
   std::optional<FileStream> in;
   std::optional<FileStatus> source;
   try {
@@ -43,15 +44,19 @@ void CopyFileKeepingTime(const std::string& from, const std::string& to, mode_t 
   } catch (const FileError&) {
     throw FileError("Cannot create file " + to);
   }
-  std::optional<StagedFile> copy;
+  // A folder in the way would refuse the file only when it is put in place,
+  // after the outputs staged with it may have taken their places.
+  if (DirectoryExists(to)) throw FileError("Cannot create file " + to);
+  std::unique_ptr<StagedFile> copy;
   try {
-    copy.emplace(to, mode);
+    copy = std::make_unique<StagedFile>(to, mode);
   } catch (const FileError&) {
     throw FileError("Cannot create file " + to);
   }
   copy->SetPermissions(mode);
   copy->SetModificationTime(source->modified.tv_sec);
   std::vector<uint8_t> block(kCopyBlock);
+  int64_t done = 0;
   for (;;) {
     size_t n = 0;
     try {
@@ -66,17 +71,41 @@ void CopyFileKeepingTime(const std::string& from, const std::string& to, mode_t 
     } catch (const FileError&) {
     }
     if (!written) throw FileError("Stream write error");
+    done += static_cast<int64_t>(n);
+    if (progress) progress(done, source->size);
   }
   try {
     copy->Stream().Sync();
   } catch (const FileError&) {
     throw FileError("Stream write error");
   }
+  return copy;
+}
+
+namespace {
+
+void CommitCopy(StagedFile& copy, const std::string& to) {
   try {
-    copy->Commit();
+    copy.Commit();
   } catch (const FileError&) {
     throw FileError("Cannot create file " + to);
   }
+}
+
+}  // namespace
+
+void CopyFileKeepingTime(const std::string& from, const std::string& to, mode_t mode) {
+  CommitCopy(*StageCopy(from, to, mode), to);
+}
+
+void StagedOutputs::Add(const std::string& from, const std::string& to, mode_t mode,
+                        const CopyProgress& progress) {
+  files_.emplace_back(to, StageCopy(from, to, mode, progress));
+}
+
+void StagedOutputs::Commit() {
+  for (auto& [to, copy] : files_) CommitCopy(*copy, to);
+  files_.clear();
 }
 
 }  // namespace quorvex

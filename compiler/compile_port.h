@@ -9,6 +9,13 @@
 
 namespace quorvex {
 
+// What the user chose in the message that ends a successful compile.
+enum class CompletedAnswer {
+  kClose,       // nothing more
+  kTestSite,    // start the program
+  kOpenFolder,  // show the folder that holds what was written
+};
+
 // What a compile needs from a front end: its questions, the save dialog, the
 // compile page (step label, file label, two gauges), the window's commands and
 // the message pump. The window answers with dialogs and widgets; quorvexc
@@ -25,8 +32,16 @@ class CompilePort {
   // existing output is replaced; true for Yes.
   virtual bool AskOverwrite(std::string_view text) = 0;
   // The confirmation box with the buttons Cancel and Abort, in that order,
-  // that the Abort button shows; true for Abort.
+  // that the Abort button shows; Cancel is its default and Escape button, so
+  // that neither Enter nor Escape throws a compile away. True for Abort.
   virtual bool AskAbort(std::string_view text) = 0;
+  // The information box that ends a successful compile with a user watching:
+  // `text` names what was written; it offers to test the site (when
+  // `can_test`) and to open the folder that holds it.
+  virtual CompletedAnswer AskCompleted(std::string_view text, bool can_test) = 0;
+  // The same text at the end of a compile without a user watching (batch
+  // mode), for the log.
+  virtual void ReportCompleted(std::string_view /*text*/) {}
   // The save dialog for an output path; none when it is cancelled.
   virtual std::optional<std::string> ChooseSaveFile(const FileDialogOptions& options) = 0;
 
@@ -57,13 +72,19 @@ class CompilePort {
   virtual void ShowCompilePage() {}
   // Disables Open, New, Save, Save As, Exit and the close image.
   virtual void DisableCommands() {}
+  // The outputs are in place: the total gauge is full and the Abort button
+  // becomes the way back to the page the compile started from.
+  virtual void ShowCompleted() {}
   // The model's CompileDateLbl changed.
   virtual void ShowCompileDate() {}
   // Starts the compiled output, showing its window without activating it.
   virtual void OpenOutput(const std::string& /*path*/) {}
-  // Undoes the window steps above: the compile button back, the project page
-  // shown (with its transition unless in batch mode), the preferences button
-  // and the commands enabled.
+  // Shows the folder `path` in the file manager.
+  virtual void OpenFolder(const std::string& /*path*/) {}
+  // Undoes the window steps above: the compile button back, the preferences
+  // button and the commands enabled; the page the compile started from shown
+  // again (with its transition unless in batch mode), unless ShowCompleted
+  // came first, which leaves the compile page to its way back.
   virtual void EndCompile() {}
 };
 

@@ -8,6 +8,7 @@
 #include "archive/aes_extra_field.h"
 #include "archive/ascii.h"
 #include "archive/base64.h"
+#include "archive/percent.h"
 #include "archive/signatures.h"
 #include "archive/site_data_file.h"
 #include "archive/site_keys.h"
@@ -16,6 +17,7 @@
 #include "compiler/compile_date.h"
 #include "compiler/compile_files.h"
 #include "compiler/compile_progress.h"
+#include "compiler/compile_report.h"
 #include "compiler/entry_passwords.h"
 #include "compiler/installation_package.h"
 #include "compiler/site_paths.h"
@@ -37,6 +39,7 @@ constexpr const char* kPreparing = "Preparing For Compilation";
 constexpr const char* kCreatingWebPrefs = "Creating Web Preferences";
 constexpr const char* kAddingAnimation = "Adding The AVI File";
 constexpr const char* kAddingSite = "Parsing And Adding Components Of WebSite";
+constexpr const char* kWritingProgram = "Writing The Program";
 constexpr const char* kMakingPackage = "Creating The Installation Package";
 constexpr const char* kCompleted = "Compilation Completed Successfully";
 constexpr const char* kCleaningUp = "Cleaning up";
@@ -63,9 +66,8 @@ constexpr const char* kNoFields =
 constexpr const char* kNoWebDir = "You need to supply the directory which holds the local website.";
 constexpr const char* kNoStartPage = "You need to supply the initial startup page.";
 constexpr const char* kAbortQuestion = "Abort the compilation ?";
-constexpr const char* kTestQuestion =
-    "Compilation completed successfully. Do you wish to test your web site?";
 constexpr const char* kCompletedMessage = "Compilation completed successfully.";
+constexpr const char* kTestQuestion = "Do you wish to test your web site?";
 
 constexpr const char* kOutputFilter =
     "Executable Web       (*.exe)|*.exe|All Files                      (*.*)|*.*";
@@ -121,7 +123,11 @@ struct Compiler::Run {
   // The data file written beside the program (WebSeperateData "1"); empty
   // when the archive goes behind the program.
   std::string data_path;
-  std::optional<CompileFiles> files;  // known once the old output is gone
+  std::optional<CompileFiles> files;  // known once the checks have passed
+  // The finished program and data file in the working directory.
+  std::string program_source;
+  std::string data_source;
+  bool completed = false;  // the outputs are in place
   int entries = 0;
   int passed_over = 0;
 
@@ -266,47 +272,58 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
   const SettingsList settings = ViewerSettings(plan);
   CheckStartPage(plan, settings.Value(kStartPage));
 
-  RemoveFile(run.output_path);
-  if (!run.data_path.empty()) RemoveFile(run.data_path);
-  // An old package must not outlive the program it installed.
-  if (package) {
-    RemoveFile(package->package);
-    if (!package->data_file.empty()) RemoveFile(package->data_file);
-  }
   run.files = CompileFiles::For(work_dir_, run.output_path);
   // Nothing of an earlier run may find its way into this one.
   RemoveFile(run.files->work_archive);
   zip_.SetZipName(run.files->work_archive);
   zip_.DoAll = false;
+  PlanGauge(plan, package.has_value());
 
   AddSite(plan, settings);
   CheckEncryption(plan);
-  AssembleOutput(run);
+  StagedOutputs outputs;
+  AssembleOutput(run, outputs);
 
   if (package) {
     port_.ShowAction(kMakingPackage);
     PumpPoint();
-    package = MakeInstallationPackage(model_, zip_, work_dir_, run.output_path, run.data_path);
-    PumpPoint();
+    step_ = Step::kPackage;
+    package = MakeInstallationPackage(
+        model_, zip_, work_dir_,
+        {.path = run.output_path, .source = run.program_source, .data_source = run.data_source},
+        outputs);
+    step_ = Step::kNone;
   }
+  // The last moment an Abort counts: then the new files take the old ones'
+  // places.
+  PumpPoint();
+  outputs.Commit();
+  run.completed = true;
 
+  port_.ShowTotalProgress(100);
+  port_.ShowCompleted();
   port_.ShowAction(kCompleted);
   port_.ShowFile(kCleaningUp);
-  PumpPoint();
+  port_.Pump();
   RecordLastCompiled();
-  Finish(run.output_path);
 
-  const std::optional<FileStatus> output = StatPath(run.output_path);
-  const std::optional<FileStatus> data =
-      run.data_path.empty() ? std::nullopt : StatPath(run.data_path);
-  return CompileSummary{.output_path = run.output_path,
-                        .data_path = run.data_path,
-                        .entries = run.entries,
-                        .bytes = output ? output->size : 0,
-                        .data_bytes = data ? data->size : 0,
-                        .passed_over = run.passed_over,
-                        .package_path = package ? package->package : "",
-                        .package_data_path = package ? package->data_file : ""};
+  const auto size_of = [](const std::string& path) -> int64_t {
+    if (path.empty()) return 0;
+    const std::optional<FileStatus> status = StatPath(path);
+    return status ? status->size : 0;
+  };
+  const CompileSummary summary{.output_path = run.output_path,
+                               .data_path = run.data_path,
+                               .entries = run.entries,
+                               .bytes = size_of(run.output_path),
+                               .data_bytes = size_of(run.data_path),
+                               .passed_over = run.passed_over,
+                               .package_path = package ? package->package : "",
+                               .package_data_path = package ? package->data_file : "",
+                               .package_bytes = package ? size_of(package->package) : 0,
+                               .package_data_bytes = package ? size_of(package->data_file) : 0};
+  Finish(summary);
+  return summary;
 }
 
 std::optional<std::string> Compiler::OutputPlaceProblem(const std::string& path) const {
@@ -368,6 +385,22 @@ SettingsList Compiler::ViewerSettings(const SitePlan& plan) const {
   return settings;
 }
 
+void Compiler::PlanGauge(const SitePlan& plan, bool package) {
+  int64_t site_bytes = 0;
+  for (const std::string& file : plan.files) {
+    if (const std::optional<FileStatus> status = StatPath(file)) site_bytes += status->size;
+  }
+  // The archive is about as large as the site: assembling it copies it once,
+  // writing it out once more, and the package reads it again.
+  const bool separate_data = model_.PrefsList.Flag(kWebSeperateData);
+  gauge_.Plan({site_bytes, separate_data ? 0 : site_bytes, site_bytes, package ? site_bytes : 0});
+  step_ = Step::kNone;
+}
+
+void Compiler::ShowStepPercent(Step step, int percent) {
+  port_.ShowTotalProgress(gauge_.Percent(static_cast<size_t>(step), percent));
+}
+
 void Compiler::AddSite(const SitePlan& plan, const SettingsList& settings) {
   port_.ShowAction(kCreatingWebPrefs);
   PumpPoint();
@@ -413,7 +446,9 @@ void Compiler::AddSite(const SitePlan& plan, const SettingsList& settings) {
     const ScopedEntryPasswords passwords(
         zip_, plan,
         model_.PrefsList.Flag(kEncryptWholeSite) ? model_.PrefsList.Value(kWebPassword) : "");
+    step_ = Step::kSite;
     zip_.AddFiles();
+    step_ = Step::kNone;
   }
   zip_.Recurse = false;
   zip_.SetStorePaths(false);
@@ -458,23 +493,29 @@ void Compiler::CheckEncryption(const SitePlan& plan) const {
   }
 }
 
-void Compiler::AssembleOutput(Run& run) {
+void Compiler::AssembleOutput(Run& run, StagedOutputs& outputs) {
   const CompileFiles& files = *run.files;
+  port_.ShowAction(kWritingProgram);
+  port_.ShowFile(run.output_path);
+  port_.ShowFileProgress(0);
+  PumpPoint();
   const std::string directory = DirectoryOf(run.output_path);
   if (!directory.empty()) MakeDirectories(directory);
+  // Each copy shows its bytes and can be aborted between its blocks.
+  const CopyProgress write_out = [this](int64_t done, int64_t total) {
+    const int percent = RoundedPercent(done, total);
+    port_.ShowFileProgress(percent);
+    ShowStepPercent(Step::kWriteOut, percent);
+    PumpPoint();
+  };
   if (!run.data_path.empty()) {
     // The working archive is the data file as it stands; the program is the
-    // stub alone. Each is written beside its place and put into it whole; a
-    // program that cannot be written takes its data file with it.
-    CopyFileKeepingTime(files.work_archive, run.data_path, DataFilePermissions());
-    try {
-      CopyFileKeepingTime(files.viewer_stub, run.output_path, ExecutablePermissions());
-    } catch (...) {
-      RemoveFile(run.data_path);
-      throw;
-    }
+    // stub alone.
+    run.data_source = files.work_archive;
+    run.program_source = files.viewer_stub;
+    outputs.Add(run.data_source, run.data_path, DataFilePermissions(), write_out);
+    outputs.Add(run.program_source, run.output_path, ExecutablePermissions());
     run.entries = zip_.EntryCount();
-    PumpPoint();
     return;
   }
   const std::optional<FileStatus> stub = StatPath(files.viewer_stub);
@@ -482,8 +523,10 @@ void Compiler::AssembleOutput(Run& run) {
                       stub ? stub->mode : ExecutablePermissions());
   zip_.AssembleExecutable(files.stub_copy);
   run.entries = zip_.EntryCount();
-  CopyFileKeepingTime(files.executable, run.output_path, ExecutablePermissions());
+  ShowStepPercent(Step::kAssemble, 100);
   PumpPoint();
+  run.program_source = files.executable;
+  outputs.Add(run.program_source, run.output_path, ExecutablePermissions(), write_out);
 }
 
 void Compiler::RecordLastCompiled() {
@@ -523,18 +566,29 @@ void Compiler::RecordLastCompiled() {
   zip_.AddFromStream(&updated, kPrefsListEntry);
 }
 
-void Compiler::Finish(const std::string& output_path) {
+void Compiler::Finish(const CompileSummary& summary) {
   model_.CompileDateLbl = model_.PrefsList.Value(kLastCompiled);
   port_.ShowCompileDate();
   port_.Pump();
-  if (BatchMode) return;
-  if (FileExists(output_path)) {
-    if (port_.Ask(MessageKind::kInformation, "Information", kTestQuestion,
-                  MessageButtons::kYesNo) == MessageAnswer::kYes) {
-      port_.OpenOutput(output_path);
+  const std::string written = WrittenFilesText(summary);
+  if (BatchMode) {
+    port_.ReportCompleted(std::string(kCompletedMessage) + "\r\n" + written);
+    return;
+  }
+  const bool can_test = FileExists(summary.output_path);
+  std::string text = std::string(kCompletedMessage) + "\r\n\r\n" + written;
+  if (can_test) text += std::string("\r\n") + kTestQuestion;
+  switch (port_.AskCompleted(text, can_test)) {
+    case CompletedAnswer::kTestSite:
+      if (can_test) port_.OpenOutput(summary.output_path);
+      break;
+    case CompletedAnswer::kOpenFolder: {
+      const std::string folder = DirectoryOf(summary.output_path);
+      port_.OpenFolder(folder.empty() ? "." : folder);
+      break;
     }
-  } else {
-    port_.Ask(MessageKind::kInformation, "Information", kCompletedMessage, MessageButtons::kOk);
+    case CompletedAnswer::kClose:
+      break;
   }
 }
 
@@ -546,7 +600,8 @@ void Compiler::CleanUp(const Run& run) {
     RemoveFile(run.files->stub_copy);
   }
   port_.EndCompile();
-  port_.ShowAction("");
+  // A completed compile's page keeps telling so.
+  if (!run.completed) port_.ShowAction("");
 }
 
 void Compiler::CompileClick() {
@@ -566,6 +621,10 @@ void Compiler::Zip1StartZip(const std::string& fname) {
 
 void Compiler::Zip1FilePercentDone(int percent) { port_.ShowFileProgress(percent); }
 
-void Compiler::Zip1TotalPercentDone(int percent) { port_.ShowTotalProgress(percent); }
+// The writer's run is one step of the compile; runs outside the steps (the
+// entries built in memory, the project's settings) leave the gauge alone.
+void Compiler::Zip1TotalPercentDone(int percent) {
+  if (step_ != Step::kNone) ShowStepPercent(step_, percent);
+}
 
 }  // namespace quorvex

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "archive/zip_writer.h"
+#include "compiler/compile_files.h"
 #include "compiler/compile_port.h"
+#include "compiler/compile_progress.h"
 #include "compiler/site_plan.h"
 #include "project/project_model.h"
 
@@ -21,6 +23,8 @@ struct CompileSummary {
   int passed_over = 0;            // files and folders of the site that were not added
   std::string package_path;       // the installation package (InstallFile "1"), or empty
   std::string package_data_path;  // its "Setup.dat", or empty
+  int64_t package_bytes = 0;
+  int64_t package_data_bytes = 0;
 };
 
 // The compile of the open project into the output executable: the viewer
@@ -66,15 +70,20 @@ class Compiler {
   // Compiles the project. Returns what was written, or none when a check or
   // the user ended the compile before anything changed (a missing field, a
   // cancelled save dialog or overwrite question). Any error, "User Aborted
-  // Operation" included, is raised after the compile has cleaned up its
-  // working files and given the window back. From the moment the old output
-  // (and data file) is deleted until the new one is complete, an error or an
-  // Abort leaves no output file (and no data file); once it is complete, an
-  // Abort keeps it but records nothing.
+  // Operation" (EUserCanceled) included, is raised after the compile has
+  // cleaned up its working files and given the window back. Every output
+  // (the program, its data file, the installation package and its data) is
+  // written beside its place and put there only when all of them are
+  // complete (StagedOutputs): until then the files of the last compile stay
+  // as they were, and an error or an Abort leaves them so, with no temporary
+  // file behind. Once they are in place the compile has succeeded and an
+  // Abort no longer counts. It ends with the message that names what was
+  // written (WrittenFilesText): AskCompleted, or ReportCompleted in batch
+  // mode.
   // With InstallFile "1" the installation package of the program is made
   // once the program is written (MakeInstallationPackage); an existing package
   // (and its Setup.dat) is replaced under the Overwrite rule, asked before
-  // anything changes, and goes with the old output. A package that would take
+  // anything changes. A package that would take
   // the place of the program or its data file, and an output of any kind that
   // would take the place of the project file or lie in the web directory, end
   // the compile after an error box, before anything changes.
@@ -124,9 +133,15 @@ class Compiler {
   // Whether an existing file at `path` may be replaced: Overwrite "1", or
   // the user agrees.
   bool MayReplace(const std::string& path);
-  void AssembleOutput(Run& run);
+  // The steps of the total gauge, weighted by the bytes of the site.
+  enum class Step { kSite, kAssemble, kWriteOut, kPackage, kNone };
+  void PlanGauge(const SitePlan& plan, bool package);
+  void ShowStepPercent(Step step, int percent);
+  // Makes the program (and data file) from the working archive and stages
+  // them in `outputs`.
+  void AssembleOutput(Run& run, StagedOutputs& outputs);
   void RecordLastCompiled();
-  void Finish(const std::string& output_path);
+  void Finish(const CompileSummary& summary);
   void CleanUp(const Run& run);
   // A pump point of the pipeline: pumps, then ends the compile when an Abort
   // came in.
@@ -137,6 +152,8 @@ class Compiler {
   CompilePort& port_;
   std::string work_dir_;
   bool abort_requested_ = false;
+  TotalGauge gauge_;
+  Step step_ = Step::kNone;  // whose progress the writer reports
 };
 
 }  // namespace quorvex

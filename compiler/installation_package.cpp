@@ -1,8 +1,10 @@
 #include "compiler/installation_package.h"
 
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -20,21 +22,30 @@ namespace quorvex {
 namespace {
 
 constexpr const char* kInstallerFile = "[@@]Support";
+// A folder of its own, so that no working file of the compile, named after
+// the program, can be one of the package's.
+constexpr const char* kWorkFolder = "package/";
 constexpr const char* kWorkArchive = "setup.web";
 
-// Removes the files it names when it goes out of scope.
+// Removes the files it names, and then their folder `folder`, when it goes
+// out of scope.
 class WorkingFiles {
  public:
-  explicit WorkingFiles(std::vector<std::string> paths) : paths_(std::move(paths)) {
+  WorkingFiles(std::string folder, std::vector<std::string> paths)
+      : folder_(std::move(folder)), paths_(std::move(paths)) {
     for (const std::string& path : paths_) RemoveFile(path);
+    MakeDirectories(folder_);
   }
   WorkingFiles(const WorkingFiles&) = delete;
   WorkingFiles& operator=(const WorkingFiles&) = delete;
   ~WorkingFiles() {
     for (const std::string& path : paths_) RemoveFile(path);
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(folder_).parent_path(), ignored);
   }
 
  private:
+  std::string folder_;
   std::vector<std::string> paths_;
 };
 
@@ -113,24 +124,25 @@ std::string PackageProblem(const SettingsList& prefs) {
 }
 
 PackageFiles MakeInstallationPackage(const ProjectModel& model, TZipWriter& zip,
-                                     const std::string& work_dir, const std::string& program_path,
-                                     const std::string& data_path) {
+                                     const std::string& work_dir, const PackagedProgram& program,
+                                     StagedOutputs& outputs) {
   const SettingsList& prefs = model.PrefsList;
-  const PackageFiles files = PackageFilesFor(prefs, program_path);
+  const PackageFiles files = PackageFilesFor(prefs, program.path);
   const std::string installer = work_dir + kInstallerFile;
   CheckInstaller(installer);
 
-  const std::string archive = work_dir + kWorkArchive;
-  const std::string installer_copy = installer + ".bin";
-  const WorkingFiles working({archive, installer_copy, ExecutableNameFor(archive)});
+  const std::string folder = work_dir + kWorkFolder;
+  const std::string archive = folder + kWorkArchive;
+  const std::string installer_copy = folder + FileNameOf(installer) + ".bin";
+  const WorkingFiles working(folder, {archive, installer_copy, ExecutableNameFor(archive)});
   zip.SetZipName(archive);
 
-  MemoryStream settings(SetupSettings(model, program_path, !data_path.empty()).Text());
+  MemoryStream settings(SetupSettings(model, program.path, !program.data_source.empty()).Text());
   AddEntry(zip, settings, setup::kSetupEntry);
   if (prefs.Flag(kEncryptInstall)) zip.Password = prefs.Value(kInstPasswordStr);
   try {
-    AddFile(zip, program_path, setup::kProgramEntry);
-    if (!data_path.empty()) AddFile(zip, data_path, setup::kDataEntry);
+    AddFile(zip, program.source, setup::kProgramEntry);
+    if (!program.data_source.empty()) AddFile(zip, program.data_source, setup::kDataEntry);
   } catch (...) {
     zip.Password.clear();
     throw;
@@ -143,18 +155,13 @@ PackageFiles MakeInstallationPackage(const ProjectModel& model, TZipWriter& zip,
   if (prefs.Flag(kShowLicence)) AddFile(zip, LicenceFile(prefs, work_dir), setup::kLicenceEntry);
 
   if (!files.data_file.empty()) {
-    CopyFileKeepingTime(archive, files.data_file, DataFilePermissions());
-    try {
-      CopyFileKeepingTime(installer, files.package, ExecutablePermissions());
-    } catch (...) {
-      RemoveFile(files.data_file);
-      throw;
-    }
+    outputs.Add(archive, files.data_file, DataFilePermissions());
+    outputs.Add(installer, files.package, ExecutablePermissions());
     return files;
   }
   CopyFileKeepingTime(installer, installer_copy, ExecutablePermissions());
   zip.AssembleExecutable(installer_copy);
-  CopyFileKeepingTime(ExecutableNameFor(archive), files.package, ExecutablePermissions());
+  outputs.Add(ExecutableNameFor(archive), files.package, ExecutablePermissions());
   return files;
 }
 

@@ -71,6 +71,8 @@ STARTUP_PAGE_FIELD = (121, 99, 273, 22)
 TITLE_FIELD = (120, 130, 273, 21)
 COMPILED_WEB_FIELD = (120, 163, 273, 22)
 PREFS_BUTTON = (156, 219, 98, 35)
+# The compile page's button: Abort while a compile runs, Back once it is done.
+BACK_BUTTON = (160, 222, 98, 35)
 # The preferences page's controls, within the page.
 INSTALL_FILE_BOX = (18, 7, 132, 17)
 INSTALL_PREFS_BUTTON = (154, 4, 69, 23)
@@ -248,7 +250,8 @@ class Walk:
 
     def compile(self, output):
         """Compiles, captures the compile page while the large file goes into
-        the program, and answers No to the offer to test the site."""
+        the program, closes the message at its end without testing the site
+        and goes back to the project page."""
         self.session.click(*centre(self.place, COMPILE_BUTTON))
         self.session.run("xdotool", "mousemove", "--sync", *map(str, POINTER_REST))
         deadline = time.time() + 300
@@ -259,12 +262,12 @@ class Walk:
         if self.session.windows("^Information$") or os.path.exists(output):
             raise RuntimeError("the compile ended before its page was captured")
         self.session.shot(os.path.join(self.out_dir, "compile-page.png"), self.place)
-        # "Compilation completed successfully. Do you wish to test your web site?"
+        # "Compilation completed successfully." and what was written.
         question = self.session.find_window("^Information$", timeout=600)
-        self.session.close_with_key(question, "alt+n")
+        self.session.close_with_key(question, "Escape")
         if not os.path.isfile(output):
             raise RuntimeError("the compile wrote no program at " + output)
-        time.sleep(SETTLE)
+        self.press(BACK_BUTTON)
 
     def press(self, control):
         """Clicks a button of the page area and waits for the page it shows."""

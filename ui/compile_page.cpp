@@ -27,7 +27,7 @@ QProgressBar* AddGauge(QWidget* parent, const char* name, QRect place, const cha
 
 }  // namespace
 
-CompilePage::CompilePage(BalloonHint& hints, QWidget* parent) : QWidget(parent) {
+CompilePage::CompilePage(BalloonHint& hints, QWidget* parent) : QWidget(parent), hints_(hints) {
   setObjectName("CompileSheet");
   UseWallpaper(*this);
   action_lbl_ = new QLabel(kPreparingForCompilation, this);
@@ -50,11 +50,21 @@ CompilePage::CompilePage(BalloonHint& hints, QWidget* parent) : QWidget(parent) 
 
   total_progress_ = AddGauge(this, "TotalProgress", QRect(30, 166, 358, 22), "#d43a2f", true);
 
-  abort_btn_ = new QPushButton("&Abort", this);
+  abort_btn_ = new QPushButton(this);
   abort_btn_->setObjectName("Compile");
   abort_btn_->setGeometry(160, 222, 98, 35);
   MakeRounded(*abort_btn_);
-  hints.Attach(abort_btn_, "Click to abort");
+  OfferAbort();
+}
+
+void CompilePage::OfferAbort() {
+  abort_btn_->setText("&Abort");
+  hints_.Attach(abort_btn_, "Click to abort");
+}
+
+void CompilePage::OfferBack() {
+  abort_btn_->setText("&Back");
+  hints_.Attach(abort_btn_, "Click to go back");
 }
 
 void CompilePage::ShowAction(std::string_view text) { action_lbl_->setText(ToQString(text)); }

@@ -24,6 +24,10 @@ class CompilePage final : public QWidget {
   void ShowFile(std::string_view text);
   void ShowFileProgress(int percent);
   void ShowTotalProgress(int percent);
+  // The button's two uses: Abort while a compile runs, and, once a compile
+  // has put its files in place, the way back to the page it started from.
+  void OfferAbort();
+  void OfferBack();
 
   // The Abort button ("Compile").
   QPushButton& AbortButton() { return *abort_btn_; }
@@ -34,6 +38,7 @@ class CompilePage final : public QWidget {
   QProgressBar* file_progress_ = nullptr;
   QProgressBar* total_progress_ = nullptr;
   QPushButton* abort_btn_ = nullptr;
+  BalloonHint& hints_;
 };
 
 }  // namespace quorvex::ui

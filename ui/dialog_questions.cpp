@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <iostream>
 
 #include "platform/shown_text.h"
@@ -108,8 +109,33 @@ bool DialogQuestions::AskOverwrite(std::string_view text) {
 }
 
 bool DialogQuestions::AskAbort(std::string_view text) {
-  return Show(QMessageBox::Question, "Confirm", text, QMessageBox::Cancel | QMessageBox::Abort) ==
-         QMessageBox::Abort;
+  QMessageBox box(QMessageBox::Question, "Confirm", ToQString(ShownMessage(text)),
+                  QMessageBox::NoButton, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  // Cancel first, as the default and the Escape button: a stray Enter must
+  // not throw a compile away.
+  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  QPushButton* abort = box.addButton(QMessageBox::Abort);
+  abort->setText("&Abort");  // reached from the keyboard too, as Alt+A
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  box.exec();
+  return box.clickedButton() == abort;
+}
+
+CompletedAnswer DialogQuestions::AskCompleted(std::string_view text, bool can_test) {
+  QMessageBox box(QMessageBox::Information, "Information", ToQString(ShownMessage(text)),
+                  QMessageBox::NoButton, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* test = can_test ? box.addButton("&Test Web Site", QMessageBox::YesRole) : nullptr;
+  QPushButton* folder = box.addButton("Open &Folder", QMessageBox::ActionRole);
+  QPushButton* close = box.addButton(QMessageBox::Close);
+  box.setDefaultButton(test != nullptr ? test : close);
+  box.setEscapeButton(close);
+  box.exec();
+  if (box.clickedButton() == folder) return CompletedAnswer::kOpenFolder;
+  if (test != nullptr && box.clickedButton() == test) return CompletedAnswer::kTestSite;
+  return CompletedAnswer::kClose;
 }
 
 void DialogQuestions::ShowError(std::string_view message) {
@@ -166,6 +192,11 @@ bool UnattendedQuestions::AskOverwrite(std::string_view text) {
 }
 
 bool UnattendedQuestions::AskAbort(std::string_view /*text*/) { return false; }
+
+CompletedAnswer UnattendedQuestions::AskCompleted(std::string_view text, bool /*can_test*/) {
+  ShowWarning(text);
+  return CompletedAnswer::kClose;
+}
 
 void UnattendedQuestions::ShowError(std::string_view message) { Tell(message); }
 

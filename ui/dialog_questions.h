@@ -17,6 +17,7 @@ class DialogQuestions final : public UserQuestions {
                     MessageButtons buttons) override;
   bool AskOverwrite(std::string_view text) override;
   bool AskAbort(std::string_view text) override;
+  CompletedAnswer AskCompleted(std::string_view text, bool can_test) override;
   void ShowError(std::string_view message) override;
   void ShowWarning(std::string_view text) override;
   std::optional<std::string> ChooseOpenFile(const FileDialogOptions& options) override;
@@ -44,6 +45,7 @@ class UnattendedQuestions final : public UserQuestions {
                     MessageButtons buttons) override;
   bool AskOverwrite(std::string_view text) override;
   bool AskAbort(std::string_view text) override;
+  CompletedAnswer AskCompleted(std::string_view text, bool can_test) override;
   void ShowError(std::string_view message) override;
   void ShowWarning(std::string_view text) override;
   std::optional<std::string> ChooseOpenFile(const FileDialogOptions& options) override;

@@ -10,11 +10,15 @@
 #include <QScreen>
 #include <QUrl>
 #include <exception>
+#include <iostream>
 #include <stdexcept>
 #include <utility>
 
+#include "archive/zip_errors.h"
 #include "platform/file_system.h"
+#include "platform/shown_text.h"
 #include "project/preference_values.h"
+#include "project/text_lines.h"
 #include "ui/about_box.h"
 #include "ui/sheet.h"
 #include "ui/shortcuts.h"
@@ -312,7 +316,15 @@ void MainWindow::SaveAsBtnClick() {
 }
 
 void MainWindow::CompileBtnClick() {
-  Guard([&] { RunCompile(); });
+  Guard([&] {
+    try {
+      RunCompile();
+    } catch (const EUserCanceled& cancelled) {
+      // The user's own choice: told, not reported as a failure.
+      Questions().Ask(MessageKind::kInformation, "Information", cancelled.what(),
+                      MessageButtons::kOk);
+    }
+  });
 }
 
 bool MainWindow::RunCompile() {
@@ -325,7 +337,11 @@ bool MainWindow::RunCompile() {
 }
 
 void MainWindow::CompileClick() {
-  if (compiler_ != nullptr) compiler_->CompileClick();
+  if (compile_completed_) {
+    ShowPage(before_compile_);
+  } else if (compiler_ != nullptr) {
+    compiler_->CompileClick();
+  }
 }
 
 void MainWindow::HelpBtnClick() {
@@ -447,7 +463,13 @@ void MainWindow::RunDeferredStart() {
   try {
     core_.DeferredStart();
   } catch (const std::exception& error) {
-    ShowError(error.what());
+    // An Abort is the user's choice, told as such; it ends a batch all the
+    // same.
+    if (dynamic_cast<const EUserCanceled*>(&error) != nullptr) {
+      Questions().Ask(MessageKind::kInformation, "Information", error.what(), MessageButtons::kOk);
+    } else {
+      ShowError(error.what());
+    }
     if (!core_.State().BatchMode) return;
     batch_failed_ = true;
     // The failed project stays open for the user to see; with nobody to see
@@ -567,6 +589,27 @@ bool MainWindow::AskOverwrite(std::string_view text) { return Questions().AskOve
 
 bool MainWindow::AskAbort(std::string_view text) { return Questions().AskAbort(text); }
 
+CompletedAnswer MainWindow::AskCompleted(std::string_view text, bool can_test) {
+  return Questions().AskCompleted(text, can_test);
+}
+
+void MainWindow::ReportCompleted(std::string_view text) {
+  for (const std::string& line : ParseLines(ShownMessage(text))) {
+    if (!line.empty()) std::cerr << "quorvex: " << line << '\n';
+  }
+  std::cerr << std::flush;
+}
+
+void MainWindow::ShowCompleted() {
+  compile_completed_ = true;
+  compile_page_->ShowTotalProgress(100);
+  compile_page_->OfferBack();
+}
+
+void MainWindow::OpenFolder(const std::string& path) {
+  QProcess::startDetached("xdg-open", {ToQString(path)});
+}
+
 void MainWindow::ReportPassedOver(std::string_view path, std::string_view reason) {
   passed_over_.push_back(std::string(path) + ": " + std::string(reason));
 }
@@ -586,6 +629,9 @@ void MainWindow::ShowTotalProgress(int percent) { compile_page_->ShowTotalProgre
 void MainWindow::DisablePreferences() { project_page_->PrefsBtn().setEnabled(false); }
 
 void MainWindow::ShowCompilePage() {
+  if (CurrentPage() != Page::kCompile) before_compile_ = CurrentPage();
+  compile_completed_ = false;
+  compile_page_->OfferAbort();
   pages_->setCurrentIndex(static_cast<int>(Page::kCompile));
   ShowCompileBtn(false);
 }
@@ -600,7 +646,8 @@ void MainWindow::OpenOutput(const std::string& path) {
 
 void MainWindow::EndCompile() {
   ShowCompileBtn(true);
-  ShowPage(Page::kProject);
+  // A completed compile's page stays, with its way back; a batch goes on.
+  if (!compile_completed_ || core_.State().BatchMode) ShowPage(before_compile_);
   project_page_->PrefsBtn().setEnabled(true);
   SetCommandsEnabled(true);
   if (passed_over_.empty() && warnings_.empty()) return;

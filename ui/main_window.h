@@ -81,7 +81,7 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   void Image1Click();
   void Image2Click();
   void Image4Click();
-  // Abort on the compile page.
+  // Abort on the compile page, or the way back once a compile is done.
   void CompileClick();
 
   // Ends the run at once after SIGINT or SIGTERM: a running compile is
@@ -122,6 +122,12 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   // CompilePort.
   bool AskOverwrite(std::string_view text) override;
   bool AskAbort(std::string_view text) override;
+  CompletedAnswer AskCompleted(std::string_view text, bool can_test) override;
+  // A line "quorvex: LINE" on standard error for each line of `text`.
+  void ReportCompleted(std::string_view text) override;
+  void ShowCompleted() override;
+  // The file manager on `path`, through xdg-open, started on its own.
+  void OpenFolder(const std::string& path) override;
   void ReportPassedOver(std::string_view path, std::string_view reason) override;
   void ReportWarning(std::string_view text) override;
   void Pump() override;
@@ -189,6 +195,10 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   bool compile_available_ = true;
   // The compile that runs now, for its Abort button.
   Compiler* compiler_ = nullptr;
+  // The page a compile started from, and whether the last compile put its
+  // files in place (the compile page's button then leads back).
+  Page before_compile_ = Page::kProject;
+  bool compile_completed_ = false;
   // Files of the site the running compile passes over, told when it ends.
   std::vector<std::string> passed_over_;
   // The compile's warnings, shown with the files passed over when it ends.

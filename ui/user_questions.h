@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/compile_port.h"  // CompletedAnswer
 #include "platform/message_box.h"
 #include "project/project_port.h"
 
@@ -26,8 +27,13 @@ class UserQuestions {
   // The warning box with Yes and Cancel before an existing file is replaced;
   // true for Yes.
   virtual bool AskOverwrite(std::string_view text) = 0;
-  // The confirmation box with Cancel and Abort; true for Abort.
+  // The confirmation box with Cancel and Abort; true for Abort. Cancel is
+  // the default button, so that Enter and Escape both keep the compile going.
   virtual bool AskAbort(std::string_view text) = 0;
+  // The information box that ends a successful compile: `text`, and the
+  // choice of testing the site (when `can_test`), opening its folder or
+  // closing the box.
+  virtual CompletedAnswer AskCompleted(std::string_view text, bool can_test) = 0;
   // The confirmation box with Yes and Cancel; true for Yes.
   virtual bool Confirm(std::string_view text) = 0;
   // The application's standard error box.

@@ -1,6 +1,7 @@
 // quorvexc compile: the compile pipeline without questions.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -18,6 +19,14 @@ namespace {
 
 using testing::ProjectCliTest;
 using testing::Result;
+
+// What standard error tells after `program` was compiled, as the window's
+// message at the end does: the program with its size, and its folder.
+std::string CompletedLines(const std::string& program) {
+  return "quorvexc: Compilation completed successfully.\nquorvexc: Program: " + program + " (" +
+         FormatSize(static_cast<int64_t>(std::filesystem::file_size(program))) +
+         ")\nquorvexc: Folder: " + DirectoryOf(program) + "\n";
+}
 
 class CompileCommandTest : public ProjectCliTest {
  protected:
@@ -92,7 +101,9 @@ TEST_F(CompileCommandTest, CompilesEachProjectInOrderAndRecordsTheDate) {
   const std::string second = MakeCompileProject("b.qvx", PathOf("out/b"));
   const Result run = Run({"compile", first, second});
   ASSERT_EQ(run.status, kExitOk) << run.err;
-  EXPECT_EQ(run.err, "") << "no progress when standard error is no terminal";
+  // No progress when standard error is no terminal; what each compile wrote,
+  // with its size, as the window's message at the end tells it.
+  EXPECT_EQ(run.err, CompletedLines(PathOf("out/a")) + CompletedLines(PathOf("out/b")));
 
   const std::regex line(R"((.*): (.*) \((\d+) entries, (\d+(\.\d)? k?B), \d+\.\d s\))");
   std::istringstream lines(run.out);
@@ -222,7 +233,7 @@ TEST_F(CompileCommandTest, FirstFailingProjectEndsTheRun) {
   const Result run = Run({"compile", good, bad, later});
   EXPECT_EQ(run.status, kExitFailure);
   EXPECT_TRUE(run.out.starts_with(good + ": ")) << run.out;
-  EXPECT_EQ(run.err, "quorvexc: " + bad +
+  EXPECT_EQ(run.err, CompletedLines(PathOf("out/good")) + "quorvexc: " + bad +
                          ": You need to supply at least the directory which holds the local "
                          "website, and the initial startup page.\n");
   EXPECT_TRUE(FileExists(PathOf("out/good")));
@@ -269,7 +280,9 @@ TEST_F(CompileCommandTest, FilesThatCannotBeAddedAreWarnedOfAndCountedOrFailStri
   ASSERT_EQ(run.status, kExitOk) << run.err;
   std::vector<std::string> warnings;
   std::istringstream lines(run.err);
-  for (std::string line; std::getline(lines, line);) warnings.push_back(line);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("quorvexc: warning: ")) warnings.push_back(line);
+  }
   std::sort(warnings.begin(), warnings.end());
   EXPECT_EQ(warnings, (std::vector<std::string>{
                           "quorvexc: warning: " + Site() +
@@ -292,17 +305,21 @@ TEST_F(CompileCommandTest, ProgressShowsOnATerminalAndElsewhereOnlyWhenAskedFor)
   const std::string program = PathOf("bin/quorvexc");
   std::filesystem::copy_file(QUORVEXC_PATH, program);
   const std::string project = MakeCompileProject("p.qvx", PathOf("out/p"), "1");
+  // A line per step, per file and per tenth of the bytes written.
   const std::string plain_lines =
-      "Preparing\nWriting the viewer's settings\nAdding the animation\nAdding files 1/2\n"
-      "Adding files 2/2\n";
+      "Preparing 0%\nWriting the viewer's settings 0%\nAdding the animation 0%\n"
+      "Adding files 1/2 0%\nAdding files 1/2 17%\nAdding files 2/2 17%\nAdding files 2/2 33%\n"
+      "Writing the program 33%\nWriting the program 66%\nWriting the program 99%\n"
+      "Writing the program 100%\n";
   struct Case {
     const char* name;
     std::vector<std::string> options;
-    std::string err;
+    std::string err;       // the progress
+    bool summary = false;  // followed by the lines that name what was written
   };
   const Case to_a_file[] = {
-      {"by default", {}, ""},
-      {"asked for", {"--progress"}, plain_lines},
+      {"by default", {}, "", true},
+      {"asked for", {"--progress"}, plain_lines, true},
       {"quiet", {"--quiet"}, ""},
   };
   for (const Case& c : to_a_file) {
@@ -312,7 +329,7 @@ TEST_F(CompileCommandTest, ProgressShowsOnATerminalAndElsewhereOnlyWhenAskedFor)
     const testing::CommandResult run =
         testing::RunCommand(command + " 2>" + testing::Quoted(PathOf("err")));
     EXPECT_EQ(run.status, kExitOk) << ReadFile("err");
-    EXPECT_EQ(ReadFile("err"), c.err);
+    EXPECT_EQ(ReadFile("err"), c.err + (c.summary ? CompletedLines(PathOf("out/p")) : ""));
     EXPECT_EQ(run.output.empty(), c.options == std::vector<std::string>{"--quiet"}) << run.output;
   }
 
@@ -333,12 +350,41 @@ TEST_F(CompileCommandTest, ProgressShowsOnATerminalAndElsewhereOnlyWhenAskedFor)
       continue;
     }
     // One line drawn over (the bar and the step), cleared before the summary.
-    EXPECT_NE(shown.find("\r[####################] 100% Adding files 2/2 "), std::string::npos)
+    EXPECT_NE(shown.find("\r[####################] 100% Writing the program"), std::string::npos)
         << shown;
-    EXPECT_NE(shown.find("\r\033[K" + project + ": "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r\033[Kquorvexc: Compilation completed successfully.\r\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\r\n" + project + ": "), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Adding files 1/2\n"), std::string::npos) << "no plain lines";
   }
   EXPECT_TRUE(WorkDirsGone());
+}
+
+// One large file (sparse, made here): the progress follows its bytes through
+// several tenths while it is added, not only when it is done, and ends at
+// 100 %.
+TEST_F(CompileCommandTest, ProgressFollowsTheBytesOfOneLargeFile) {
+  const std::string project = MakeCompileProject("p.qvx", PathOf("out/p"));
+  std::ofstream(Site() + "/large.bin").close();
+  std::filesystem::resize_file(Site() + "/large.bin", 64 << 20);
+  const Result run = Run({"compile", project, "--progress"});
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  std::vector<int> all;
+  std::vector<int> adding;
+  const std::regex progress(R"((.*) (\d+)%)");
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (!std::regex_match(line, match, progress)) continue;
+    all.push_back(std::stoi(match[2]));
+    if (match[1].str().starts_with("Adding files")) adding.push_back(all.back());
+  }
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end())) << run.err;
+  EXPECT_GE(std::count_if(adding.begin(), adding.end(), [](int p) { return p > 0 && p < 100; }), 2)
+      << run.err;
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.back(), 100);
 }
 
 // What the terminal showed, less the program's own clearing of its line:
@@ -373,7 +419,8 @@ TEST_F(CompileCommandTest, NamesWithControlCharactersShowEscapedOnTheTerminal) {
            "quorvexc: warning: " + Site() +
                "/new\\nline\\u009b.htm: a link to nothing: No such file or directory\r\n",
            " \\x1b]0;pwned\\x07.htm\033[K",
-           "\r\033[K" + PathOf("p\\x1b[1m.qvx") + ": " + PathOf("out/\\x1b[31mred") + " (",
+           "quorvexc: Program: " + PathOf("out/\\x1b[31mred") + " (",
+           "\r\n" + PathOf("p\\x1b[1m.qvx") + ": " + PathOf("out/\\x1b[31mred") + " (",
            "\r\nCompiled \\x1b[31mred (",
            "). Run $'./out/\\x1b[31mred' to open it.\r\n",
        }) {

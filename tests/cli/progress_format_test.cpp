@@ -124,7 +124,7 @@ TEST(ProgressFormatTest, LineFitsTheTerminalLeavingTheLastColumnFree) {
   for (size_t columns = 1; columns <= 100; ++columns) {
     EXPECT_LT(CharacterCount(ProgressLine(state, columns)), columns) << columns;
   }
-  EXPECT_EQ(PlainProgressLine(state), "Adding files 512/1063");
+  EXPECT_EQ(PlainProgressLine(state), "Adding files 512/1063 48%");
 }
 
 // The events of a compile of a site of three files, as the compiler sends
@@ -137,11 +137,16 @@ void SendCompile(CompilePort& port) {
   port.ShowAction("Adding The AVI File");
   port.ShowFile("WebPrefs");
   port.ShowAction("Parsing And Adding Components Of WebSite");
+  // The compile's total follows the bytes: a third of them in each file,
+  // the last tenth when the program is written.
+  int total = 0;
   for (const char* file : {"/s/site/index.html", "/s/site/a/b.html", "/s/site/c.css"}) {
     port.ShowFile(file);
-    port.ShowTotalProgress(50);
-    port.ShowTotalProgress(100);
+    port.ShowTotalProgress(total += 15);
+    port.ShowTotalProgress(total += 15);
   }
+  port.ShowAction("Writing The Program");
+  port.ShowTotalProgress(100);
   port.ShowAction("Compilation Completed Successfully");
   port.ShowFile("Cleaning up");
   port.ShowAction("");
@@ -155,12 +160,20 @@ TEST(ProgressFormatTest, PlainLinesTellEachStepAndTheFilesWithoutCarriageReturns
     SendCompile(port);
   }
   EXPECT_EQ(shown.str(),
-            "Preparing\n"
-            "Writing the viewer's settings\n"
-            "Adding the animation\n"
-            "Adding files 1/3\n"
-            "Adding files 2/3\n"
-            "Adding files 3/3\n");
+            "Preparing 0%\n"
+            "Writing the viewer's settings 0%\n"
+            "Adding the animation 0%\n"
+            "Adding files 1/3 0%\n"
+            "Adding files 1/3 15%\n"
+            "Adding files 1/3 30%\n"
+            "Adding files 2/3 30%\n"
+            "Adding files 2/3 45%\n"
+            "Adding files 2/3 60%\n"
+            "Adding files 3/3 60%\n"
+            "Adding files 3/3 75%\n"
+            "Adding files 3/3 90%\n"
+            "Writing the program 90%\n"
+            "Writing the program 100%\n");
 }
 
 TEST(ProgressFormatTest, TerminalLineCountsTheSiteFilesAndEndsAtAHundredPercent) {
@@ -181,10 +194,10 @@ TEST(ProgressFormatTest, TerminalLineCountsTheSiteFilesAndEndsAtAHundredPercent)
   EXPECT_EQ(lines.back(), "") << "the line is cleared at the end";
   lines.pop_back();
   EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "[######..............]  33% Adding files 1/3 index.html"),
+                      "[######..............]  30% Adding files 1/3 index.html"),
             lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "[#############.......]  66% Adding files 2/3 a/b.html"),
+                      "[############........]  60% Adding files 2/3 a/b.html"),
             lines.end());
   EXPECT_EQ(lines.back(), "[####################] 100% Done");
   int last_percent = 0;

@@ -1,6 +1,9 @@
 // What the compile page shows while a compile runs, and Abort.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "archive/zip_errors.h"
@@ -11,6 +14,7 @@ namespace quorvex {
 namespace {
 
 using testing::CompileTest;
+using testing::ReadFileBytes;
 
 // A file large enough that adding it takes many blocks.
 std::string LargeText() {
@@ -31,10 +35,18 @@ class CompileAbortTest : public CompileTest {
     }
   }
 
-  // What every abort leaves: no output, no working files, nothing recorded,
-  // the window given back.
-  void ExpectNothingLeft() {
-    EXPECT_FALSE(std::filesystem::exists(Path("out/site")));
+  // What every abort leaves: the output as it was (none, or `old`), no
+  // working files, nothing recorded, the window given back.
+  void ExpectNothingLeft(const std::optional<std::string>& old = std::nullopt) {
+    if (old) {
+      EXPECT_EQ(ReadText(Path("out/site")), *old) << "the last compile's program stays";
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("out")),
+                              std::filesystem::directory_iterator()),
+                1)
+          << "no temporary file beside it";
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(Path("out/site")));
+    }
     EXPECT_EQ(LeftInWorkDir(), std::vector<std::string>{});
     EXPECT_EQ(model_.PrefsList.Value(kLastCompiled), "");
     EXPECT_EQ(port_.compile_ended, 1);
@@ -43,7 +55,7 @@ class CompileAbortTest : public CompileTest {
   }
 };
 
-TEST_F(CompileAbortTest, AbortWhileALargeFileIsAddedLeavesNoOutput) {
+TEST_F(CompileAbortTest, AbortWhileALargeFileIsAddedKeepsTheOldProgram) {
   WriteText("site/big.txt", LargeText());
   // Overwrite "1": the old output goes without a question.
   std::filesystem::create_directories(Path("out"));
@@ -61,7 +73,7 @@ TEST_F(CompileAbortTest, AbortWhileALargeFileIsAddedLeavesNoOutput) {
   ASSERT_TRUE(clicked);
   EXPECT_EQ(port_.asked.back().text, "Abort the compilation ?");
   EXPECT_EQ(port_.actions.at(port_.actions.size() - 2), "Parsing And Adding Components Of WebSite");
-  ExpectNothingLeft();
+  ExpectNothingLeft("the old program");
 }
 
 TEST_F(CompileAbortTest, AbortAnsweredWithCancelChangesNothing) {
@@ -135,7 +147,9 @@ TEST_F(CompileAbortTest, AbortAfterTheSitesLastBlockEndsTheCompile) {
   ExpectNothingLeft();
 }
 
-TEST_F(CompileAbortTest, AbortAfterTheOutputIsWrittenKeepsItAndRecordsNothing) {
+// Once the new files are in place the compile has succeeded: an Abort then
+// changes nothing.
+TEST_F(CompileAbortTest, AbortOnceTheOutputIsInPlaceComesTooLate) {
   bool clicked = false;
   port_.on_pump = [&] {
     if (!clicked && std::filesystem::exists(Path("out/site"))) {
@@ -143,11 +157,85 @@ TEST_F(CompileAbortTest, AbortAfterTheOutputIsWrittenKeepsItAndRecordsNothing) {
       compiler_.CompileClick();
     }
   };
-  CompileExpectingAbort();
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+  EXPECT_TRUE(clicked);
   EXPECT_EQ(EntryNames(Path("out/site")).front(), "WebPrefs") << "the output is complete";
-  EXPECT_EQ(model_.PrefsList.Value(kLastCompiled), "");
+  EXPECT_NE(model_.PrefsList.Value(kLastCompiled), "");
   EXPECT_EQ(LeftInWorkDir(), std::vector<std::string>{});
   EXPECT_EQ(port_.compile_ended, 1);
+}
+
+// A program with its data file and installation package: an Abort or a
+// failure at any step leaves the last compile's three files byte for byte,
+// and nothing beside them; a compile that completes replaces all three.
+TEST_F(CompileAbortTest, AnAbortOrAFailureAnywhereKeepsTheLastCompilesFiles) {
+  std::filesystem::copy_file("/bin/true", Path("work/[@@]Support"));
+  model_.PrefsList.SetValue(kWebSeperateData, "1");
+  model_.PrefsList.SetValue(kInstallFile, "1");
+  model_.PrefsList.SetValue(kOverwrite, "1");
+  const std::vector<std::string> outputs = {Path("out/site"), Path("out/site.dat"),
+                                            Path("out/site-setup")};
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+  std::vector<std::vector<uint8_t>> last;
+  for (const std::string& output : outputs) last.push_back(ReadFileBytes(output));
+  const std::string recorded = model_.PrefsList.Value(kLastCompiled);
+  WriteText("site/big.txt", LargeText());
+
+  // Clicks Abort at the first pump of `action`.
+  const auto abort_in = [this](std::string action) {
+    return [this, action] {
+      port_.on_pump = [this, action] {
+        if (!compiler_.AbortRequested() && port_.actions.back() == action) {
+          compiler_.CompileClick();
+        }
+      };
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"abort while the site is added", abort_in("Parsing And Adding Components Of WebSite"),
+       "User Aborted Operation"},
+      {"abort while the program is written", abort_in("Writing The Program"),
+       "User Aborted Operation"},
+      {"abort while the package is made", abort_in("Creating The Installation Package"),
+       "User Aborted Operation"},
+      {"no installer program", [this] { std::filesystem::remove(Path("work/[@@]Support")); },
+       "The installer program is missing from the support archive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    port_ = {};
+    c.arrange();
+    try {
+      compiler_.CompileBtnClick();
+      ADD_FAILURE() << "the compile did not stop";
+    } catch (const std::exception& error) {
+      EXPECT_TRUE(std::string(error.what()).starts_with(c.message)) << error.what();
+    }
+    for (size_t i = 0; i < outputs.size(); ++i) {
+      EXPECT_EQ(ReadFileBytes(outputs[i]), last[i]) << outputs[i];
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("out")),
+                            std::filesystem::directory_iterator()),
+              3)
+        << "no temporary file beside them";
+    std::vector<std::string> left = LeftInWorkDir();
+    std::erase(left, "[@@]Support");
+    EXPECT_EQ(left, std::vector<std::string>{});
+    EXPECT_EQ(model_.PrefsList.Value(kLastCompiled), recorded);
+  }
+
+  port_ = {};
+  if (!std::filesystem::exists(Path("work/[@@]Support"))) {
+    std::filesystem::copy_file("/bin/true", Path("work/[@@]Support"));
+  }
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+  EXPECT_EQ(Extract(Path("out/site.dat"), "big.txt"), LargeText());
+  EXPECT_NE(ReadFileBytes(Path("out/site-setup")), last[2]);
 }
 
 TEST_F(CompileAbortTest, AbortStartsFreshAtTheNextCompile) {
@@ -207,22 +295,41 @@ TEST_F(CompileAbortTest, GaugesFollowTheTreeProtectedPagesIncluded) {
   for (int percent : totals_of("Adding The AVI File")) EXPECT_EQ(percent, 0) << "no total";
   const std::vector<int> tree = totals_of("Parsing And Adding Components Of WebSite");
   ASSERT_GT(tree.size(), 10u);
-  EXPECT_TRUE(std::is_sorted(tree.begin(), tree.end())) << "the tree's total only grows";
-  EXPECT_EQ(tree.back(), 100);
+  EXPECT_TRUE(std::is_sorted(port_.total_progress.begin(), port_.total_progress.end()))
+      << "the total only grows";
+  EXPECT_GT(tree.back(), 0);
+  EXPECT_LT(tree.back(), 100) << "the program is still to be written";
+  const std::vector<int> writing = totals_of("Writing The Program");
+  ASSERT_FALSE(writing.empty());
+  EXPECT_GT(writing.back(), tree.back());
+  EXPECT_EQ(port_.total_progress.back(), 100);
+  EXPECT_EQ(port_.completed_total, std::vector<int>{100});
   EXPECT_EQ(port_.actions.end(),
             std::find(port_.actions.begin(), port_.actions.end(), "Encrypting Requested Pages"))
       << "the pages are encrypted within the tree's run, not in a pass of their own";
 }
 
-TEST_F(CompileAbortTest, ZeroByteSiteLeavesBothGaugesAtZero) {
+// One large file: the total follows its bytes through many values, not one
+// jump when the file is done.
+TEST_F(CompileAbortTest, TotalFollowsTheBytesOfALargeFile) {
+  WriteText("site/big.txt", LargeText());
+  ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
+  std::set<int> values(port_.total_progress.begin(), port_.total_progress.end());
+  values.erase(0);
+  values.erase(100);
+  EXPECT_GT(values.size(), 10u) << "intermediate values";
+  EXPECT_EQ(port_.total_progress.back(), 100);
+}
+
+TEST_F(CompileAbortTest, ZeroByteSiteCompilesAndEndsTheTotalFull) {
   std::filesystem::create_directories(Path("zero"));
   WriteText("zero/empty.htm", "");
   model_.Fields.web_dir = Path("zero");
   model_.Fields.start_page = Path("zero/empty.htm");
   ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
-  const auto after_tree = std::find(port_.files.begin(), port_.files.end(), Path("zero/empty.htm"));
-  ASSERT_NE(after_tree, port_.files.end());
-  for (int percent : port_.total_progress) EXPECT_EQ(percent, 0);
+  const auto tree = std::find(port_.files.begin(), port_.files.end(), Path("zero/empty.htm"));
+  ASSERT_NE(tree, port_.files.end());
+  EXPECT_EQ(port_.total_progress.back(), 100);
   EXPECT_EQ(Extract(Path("out/site"), "empty.htm"), "");
 }
 

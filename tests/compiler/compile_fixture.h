@@ -61,6 +61,18 @@ class ScriptedPort final : public CompilePort, public ProjectPort {
     asked.push_back({MessageKind::kConfirmation, std::string(text), MessageButtons::kOkCancel});
     return abort_answer;
   }
+  CompletedAnswer AskCompleted(std::string_view text, bool can_test) override {
+    asked.push_back({MessageKind::kInformation, std::string(text), MessageButtons::kOk});
+    completed_can_test.push_back(can_test);
+    if (completed_answers.empty()) {
+      ADD_FAILURE() << "unexpected completion message: " << text;
+      return CompletedAnswer::kClose;
+    }
+    const CompletedAnswer answer = completed_answers.front();
+    completed_answers.pop_front();
+    return answer;
+  }
+  void ReportCompleted(std::string_view text) override { reported.emplace_back(text); }
   std::optional<std::string> ChooseSaveFile(const FileDialogOptions& options) override {
     dialogs.push_back(options);
     return save_file;
@@ -84,11 +96,16 @@ class ScriptedPort final : public CompilePort, public ProjectPort {
     passed_over.emplace_back(path, reason);
   }
   void ShowCompilePage() override { ++compile_page_shown; }
+  void ShowCompleted() override {
+    completed_total.push_back(total_progress.empty() ? -1 : total_progress.back());
+  }
   void EndCompile() override { ++compile_ended; }
   void OpenOutput(const std::string& path) override { opened.push_back(path); }
+  void OpenFolder(const std::string& path) override { folders_opened.push_back(path); }
 
   std::deque<MessageAnswer> answers;
   std::deque<bool> overwrite_answers;
+  std::deque<CompletedAnswer> completed_answers;
   bool abort_answer = true;
   std::optional<std::string> save_file;
   std::function<void()> on_pump;
@@ -101,6 +118,10 @@ class ScriptedPort final : public CompilePort, public ProjectPort {
   std::vector<int> total_progress;
   std::vector<std::pair<std::string, int>> total_by_action;  // with the step shown
   std::vector<std::string> opened;
+  std::vector<std::string> folders_opened;
+  std::vector<std::string> reported;     // ReportCompleted's texts
+  std::vector<bool> completed_can_test;  // AskCompleted's offers
+  std::vector<int> completed_total;      // the total gauge when ShowCompleted came
   std::vector<std::pair<std::string, std::string>> passed_over;  // path, reason
   int pumps = 0;
   int compile_page_shown = 0;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "archive/stored_name.h"
+#include "compiler/compile_report.h"
 #include "platform/file_system.h"
 #include "platform/memory_stream.h"
 #include "project/setting_keys.h"
@@ -75,7 +76,8 @@ TEST_F(CompileTest, OutputIsTheStubFollowedBySettingsAnimationPagesAndTheTree) {
   EXPECT_EQ(port_.actions, (std::vector<std::string>{
                                "Preparing For Compilation", "Creating Web Preferences",
                                "Adding The AVI File", "Parsing And Adding Components Of WebSite",
-                               "Compilation Completed Successfully", ""}));
+                               "Writing The Program", "Compilation Completed Successfully"}))
+      << "the page keeps telling that the compile completed";
 }
 
 TEST_F(CompileTest, EachCompileDrawsANewSiteId) {
@@ -315,23 +317,32 @@ TEST_F(CompileTest, EmptyOutputFieldAsksForAPathForThisCompileOnly) {
   EXPECT_EQ(port_.compile_ended, 2) << "the window is given back either way";
 }
 
-TEST_F(CompileTest, InteractiveCompileOffersToStartTheOutput) {
+// The message at the end names what was written, with sizes, and offers to
+// test the site or to open the folder that holds it.
+TEST_F(CompileTest, InteractiveCompileNamesWhatItWroteAndOffersTheSiteAndItsFolder) {
   compiler_.BatchMode = false;
   struct Case {
-    MessageAnswer answer;
+    CompletedAnswer answer;
     size_t opened;
+    size_t folders;
   };
-  for (const Case& c : {Case{MessageAnswer::kYes, 1}, Case{MessageAnswer::kNo, 0}}) {
+  for (const Case& c :
+       {Case{CompletedAnswer::kTestSite, 1, 0}, Case{CompletedAnswer::kOpenFolder, 0, 1},
+        Case{CompletedAnswer::kClose, 0, 0}}) {
     port_ = {};
-    port_.answers = {c.answer};
+    port_.completed_answers = {c.answer};
     model_.PrefsList.SetValue(kOverwrite, "1");
     ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
     ASSERT_EQ(port_.asked.size(), 1u);
     EXPECT_EQ(port_.asked[0].kind, MessageKind::kInformation);
     EXPECT_EQ(port_.asked[0].text,
-              "Compilation completed successfully. Do you wish to test your web site?");
-    EXPECT_EQ(port_.asked[0].buttons, MessageButtons::kYesNo);
+              "Compilation completed successfully.\r\n\r\nProgram: " + Path("out/site") + " (" +
+                  FormatSize(std::filesystem::file_size(Path("out/site"))) +
+                  ")\r\nFolder: " + Path("out/") + "\r\n\r\nDo you wish to test your web site?");
+    EXPECT_EQ(port_.completed_can_test, std::vector<bool>{true});
     EXPECT_EQ(port_.opened, std::vector<std::string>(c.opened, Path("out/site")));
+    EXPECT_EQ(port_.folders_opened, std::vector<std::string>(c.folders, Path("out/")));
+    EXPECT_EQ(port_.completed_total, std::vector<int>{100}) << "the total gauge is full";
   }
 }
 
@@ -339,6 +350,10 @@ TEST_F(CompileTest, BatchCompileAsksNothingAfterASuccess) {
   ASSERT_TRUE(compiler_.CompileBtnClick().has_value());
   EXPECT_TRUE(port_.asked.empty());
   EXPECT_TRUE(port_.opened.empty());
+  ASSERT_EQ(port_.reported.size(), 1u) << "what was written is told for the log";
+  EXPECT_TRUE(port_.reported[0].starts_with(
+      "Compilation completed successfully.\r\nProgram: " + Path("out/site") + " ("))
+      << port_.reported[0];
 }
 
 TEST_F(CompileTest, UntitledProjectGetsLastCompiledInMemoryOnly) {
@@ -455,8 +470,8 @@ TEST_F(CompileTest, AProjectStoredWithoutSettingsGetsThemWithTheDate) {
 }
 
 // A support archive without the installer program cannot give a package:
-// the compile says so, records nothing and leaves no package of an earlier
-// compile beside the new program.
+// the compile says so, records nothing and leaves the program and package of
+// the last compile as they were.
 TEST_F(CompileTest, InstallationPackageNeedsTheInstallerProgram) {
   model_.PrefsList.SetValue(kInstallFile, "1");
   const struct {
@@ -475,6 +490,7 @@ TEST_F(CompileTest, InstallationPackageNeedsTheInstallerProgram) {
     if (c.installer) WriteText("work/[@@]Support", *c.installer);
     std::filesystem::create_directories(Path("out"));
     WriteText("out/site-setup", "the package of an earlier compile");
+    WriteText("out/site", "the program of an earlier compile");
     model_.PrefsList.SetValue(kOverwrite, "1");
     try {
       compiler_.CompileBtnClick();
@@ -483,8 +499,12 @@ TEST_F(CompileTest, InstallationPackageNeedsTheInstallerProgram) {
       EXPECT_EQ(std::string(error.what()), c.message) << c.what;
     }
     EXPECT_EQ(model_.PrefsList.Value(kLastCompiled), "") << c.what;
-    EXPECT_FALSE(std::filesystem::exists(Path("out/site-setup")))
-        << c.what << ": the old package went with the old program";
+    EXPECT_EQ(ReadText(Path("out/site-setup")), "the package of an earlier compile") << c.what;
+    EXPECT_EQ(ReadText(Path("out/site")), "the program of an earlier compile") << c.what;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("out")),
+                            std::filesystem::directory_iterator()),
+              2)
+        << c.what << ": no temporary file beside them";
     std::vector<std::string> left = LeftInWorkDir();
     std::erase(left, "[@@]Support");
     EXPECT_EQ(left, std::vector<std::string>{}) << c.what;

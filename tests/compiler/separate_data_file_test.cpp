@@ -39,10 +39,6 @@ class SeparateDataFileTest : public CompileTest {
     }
     return names;
   }
-
-  bool IsRegularFile(const std::string& name) const {
-    return std::filesystem::is_regular_file(Path(name));
-  }
 };
 
 TEST_F(SeparateDataFileTest, ProgramIsTheStubAloneAndTheDataFileHoldsTheArchive) {
@@ -193,7 +189,7 @@ TEST_F(SeparateDataFileTest, WithoutTheSettingAStaleDataFileIsLeftAlone) {
   }
 }
 
-TEST_F(SeparateDataFileTest, AFailedCompileLeavesNeitherProgramNorDataFile) {
+TEST_F(SeparateDataFileTest, AFailedCompileKeepsTheOldProgramAndDataFile) {
   struct Case {
     const char* name;
     std::function<void()> arrange;  // what makes the compile fail
@@ -224,7 +220,7 @@ TEST_F(SeparateDataFileTest, AFailedCompileLeavesNeitherProgramNorDataFile) {
     std::filesystem::create_directories(Path("out"));
     port_ = {};
     c.arrange();
-    // The old program and data file go first, as the old output always has.
+    // The last compile's program and data file.
     if (!std::filesystem::exists(Path("out/site"))) WriteText("out/site", "the old program");
     if (!std::filesystem::exists(Path("out/site.dat"))) WriteText("out/site.dat", "old data");
     model_.PrefsList.SetValue(kOverwrite, "1");
@@ -242,9 +238,11 @@ TEST_F(SeparateDataFileTest, AFailedCompileLeavesNeitherProgramNorDataFile) {
     } else {
       EXPECT_EQ(message, "User Aborted Operation");
     }
-    // Each is gone, or is the directory that was put in its way.
-    EXPECT_FALSE(IsRegularFile("out/site"));
-    EXPECT_FALSE(IsRegularFile("out/site.dat"));
+    // Each is the last compile's, or the directory that was put in its way.
+    for (const auto& [name, old] :
+         {std::pair{"out/site", "the old program"}, std::pair{"out/site.dat", "old data"}}) {
+      EXPECT_TRUE(std::filesystem::is_directory(Path(name)) || ReadText(Path(name)) == old) << name;
+    }
     std::set<std::string> left = InOutputDirectory();
     left.erase("site");
     left.erase("site.dat");

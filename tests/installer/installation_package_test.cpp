@@ -263,9 +263,9 @@ TEST_F(InstallationPackageTest, SeparateSetupDataAndSiteData) {
   EXPECT_FALSE(std::filesystem::exists(Path("other/Harbour Lane's \"Guide\"")));
 }
 
-// An Abort while the package is made leaves the finished program but no
-// package and no working file, and records nothing; one after the package is
-// complete keeps it.
+// An Abort while the package is made, up to its last pump, leaves the last
+// compile's program and package as they were, no working file, and records
+// nothing.
 TEST_F(InstallationPackageTest, AbortWhileMakingThePackage) {
   constexpr const char* kMaking = "Creating The Installation Package";
   int pumps_seen = 0;  // pumps since the package's step showed
@@ -278,15 +278,22 @@ TEST_F(InstallationPackageTest, AbortWhileMakingThePackage) {
   const int pumps = pumps_seen;
   ASSERT_GT(pumps, 3);
 
+  model_.PrefsList.SetValue(kOverwrite, "1");
   for (const int at : {1, 2, pumps / 2, pumps - 1, pumps}) {
     std::filesystem::remove_all(Path("out"));
+    std::filesystem::create_directories(Path("out"));
+    WriteText("out/site", "the last program");
+    WriteText("out/site-setup", "the last package");
     pumps_seen = 0;
     abort_at = at;
     model_.PrefsList.SetValue(kLastCompiled, "");
     EXPECT_THROW(compiler_.CompileBtnClick(), EUserCanceled) << at;
-    EXPECT_TRUE(std::filesystem::exists(Path("out/site"))) << at;
-    EXPECT_EQ(std::filesystem::exists(Path("out/site-setup")), at == pumps)
-        << at << " of " << pumps;
+    EXPECT_EQ(ReadText(Path("out/site")), "the last program") << at;
+    EXPECT_EQ(ReadText(Path("out/site-setup")), "the last package") << at << " of " << pumps;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("out")),
+                            std::filesystem::directory_iterator()),
+              2)
+        << at << ": nothing beside them";
     EXPECT_EQ(model_.PrefsList.Value(kLastCompiled), "") << at;
     std::vector<std::string> left = LeftInWorkDir();
     std::erase(left, "[@@]Support");

@@ -262,7 +262,7 @@ class CompilePageTest : public MainWindowTest {
 TEST_F(CompilePageTest, AbortConfirmedStopsTheCompileAndLeavesNoOutput) {
   ui::MainWindow& window = StartWithSite();
   questions_.ExpectAbort(true);
-  questions_.ExpectError();
+  questions_.ExpectAsk(MessageAnswer::kOk);  // told as information, not as an error
   ClickAbortDuringTheLargeFile();
   window.CompileBtnClick();
 
@@ -284,17 +284,28 @@ TEST_F(CompilePageTest, AbortConfirmedStopsTheCompileAndLeavesNoOutput) {
 TEST_F(CompilePageTest, AbortCancelledLetsTheCompileFinish) {
   ui::MainWindow& window = StartWithSite();
   questions_.ExpectAbort(false);
-  questions_.ExpectAsk(MessageAnswer::kNo);  // test the compiled site?
+  questions_.ExpectCompleted(CompletedAnswer::kClose);
   ClickAbortDuringTheLargeFile();
   window.CompileBtnClick();
 
   ASSERT_EQ(questions_.asked.size(), 2u);
-  EXPECT_EQ(questions_.asked[1].text,
-            "Compilation completed successfully. Do you wish to test your web site?");
+  EXPECT_EQ(questions_.asked[1].kind, "completed");
+  EXPECT_TRUE(questions_.asked[1].text.starts_with(
+      "Compilation completed successfully.\r\n\r\nProgram: " + At("out/trips") + " ("))
+      << questions_.asked[1].text;
   EXPECT_TRUE(std::filesystem::exists(At("out/trips")));
   EXPECT_NE(Find<QLabel>("CompileDateLbl")->text(), "Unknown");
+  // The page stays at its end: the total full, its button the way back.
+  EXPECT_EQ(window.CurrentPage(), Page::kCompile);
   EXPECT_EQ(Find<QProgressBar>("TotalProgress")->value(), 100);
-  EXPECT_EQ(Find<QLabel>("ActionLbl")->text(), "");
+  EXPECT_EQ(Find<QLabel>("ActionLbl")->text(), "Compilation Completed Successfully");
+  EXPECT_EQ(Find<QAbstractButton>("Compile")->text(), "&Back");
+  for (const char* name : {"OpenBtn", "NewBtn", "SaveBtn", "ExitBtn", "Image1", "PrefsBtn"}) {
+    EXPECT_TRUE(Enabled(name)) << name;
+  }
+  Find<QAbstractButton>("Compile")->click();
+  FinishTransition();
+  EXPECT_EQ(window.CurrentPage(), Page::kProject);
 }
 
 // A start page that is no file of the site compiles, as a page not made yet
@@ -303,7 +314,7 @@ TEST_F(CompilePageTest, AbortCancelledLetsTheCompileFinish) {
 TEST_F(CompilePageTest, AStartPageThatIsNoFileOfTheSiteIsWarnedOfAtTheEnd) {
   ui::MainWindow& window = StartWithSite();
   window.Core().Model().Fields.start_page = "gone.html";
-  questions_.ExpectAsk(MessageAnswer::kNo);  // test the compiled site?
+  questions_.ExpectCompleted(CompletedAnswer::kClose);
   questions_.ExpectWarning();
   window.CompileBtnClick();
 

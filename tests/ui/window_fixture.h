@@ -39,6 +39,7 @@ class ScriptedQuestions final : public ui::UserQuestions {
   void ExpectAsk(MessageAnswer answer) { asks_.push_back(answer); }
   void ExpectOverwrite(bool yes) { overwrites_.push_back(yes); }
   void ExpectAbort(bool abort) { aborts_.push_back(abort); }
+  void ExpectCompleted(CompletedAnswer answer) { completions_.push_back(answer); }
   void ExpectConfirm(bool yes) { confirms_.push_back(yes); }
   void ExpectText(std::optional<std::string> text) { texts_.push_back(std::move(text)); }
   void ExpectPassword(std::optional<std::string> text) { passwords_.push_back(std::move(text)); }
@@ -56,9 +57,9 @@ class ScriptedQuestions final : public ui::UserQuestions {
 
   // True when every queued answer was taken.
   bool AllAnswered() const {
-    return asks_.empty() && overwrites_.empty() && aborts_.empty() && confirms_.empty() &&
-           opens_.empty() && saves_.empty() && folders_.empty() && texts_.empty() &&
-           passwords_.empty() && errors_expected_ == 0 && warnings_expected_ == 0;
+    return asks_.empty() && overwrites_.empty() && aborts_.empty() && completions_.empty() &&
+           confirms_.empty() && opens_.empty() && saves_.empty() && folders_.empty() &&
+           texts_.empty() && passwords_.empty() && errors_expected_ == 0 && warnings_expected_ == 0;
   }
 
   MessageAnswer Ask(MessageKind, std::string_view, std::string_view text, MessageButtons) override {
@@ -84,6 +85,14 @@ class ScriptedQuestions final : public ui::UserQuestions {
       return false;
     }
     return Take(aborts_);
+  }
+  CompletedAnswer AskCompleted(std::string_view text, bool) override {
+    Record("completed", text);
+    if (completions_.empty()) {
+      ADD_FAILURE() << "unexpected completion message: " << text;
+      return CompletedAnswer::kClose;
+    }
+    return Take(completions_);
   }
   bool Confirm(std::string_view text) override {
     Record("confirm", text);
@@ -165,6 +174,7 @@ class ScriptedQuestions final : public ui::UserQuestions {
   std::deque<MessageAnswer> asks_;
   std::deque<bool> overwrites_;
   std::deque<bool> aborts_;
+  std::deque<CompletedAnswer> completions_;
   std::deque<bool> confirms_;
   std::deque<std::optional<std::string>> texts_;
   std::deque<std::optional<std::string>> passwords_;

@@ -29,6 +29,16 @@ def write(path, text):
         f.write(text)
 
 
+
+def format_size(size):
+    """A size as the program writes it: "512 B", "36.3 kB", "16.6 MB"."""
+    if size < 1000:
+        return "%d B" % size
+    for unit in ("kB", "MB", "GB"):
+        size /= 1000
+        if size < 999.95 or unit == "GB":
+            return "%.1f %s" % (size, unit)
+
 class BatchCompileTest(unittest.TestCase):
     def setUp(self):
         self.temp = tempfile.TemporaryDirectory(prefix="quorvex-batch-")
@@ -90,6 +100,10 @@ class BatchCompileTest(unittest.TestCase):
         for name in ("a", "b"):
             self.assertTrue(os.access(self.at("out/" + name), os.X_OK), name)
             self.assert_serves_start_page(self.at("out/" + name))
+            # What each compile wrote, as the window's message names it.
+            self.assertIn("quorvex: Program: %s (%s)\n" % (
+                self.at("out/" + name), format_size(os.path.getsize(self.at("out/" + name)))),
+                result.stderr)
         # The run's working directory went with it.
         self.assertEqual(os.listdir(self.at("tmp")), [])
 

@@ -75,6 +75,7 @@ ADD_BUTTON = (11, 168, 85, 30)
 PAGE_FIELD = (122, 107, 273, 22)
 PASSWORD_FIELD = (121, 139, 274, 21)
 OK_BUTTON = (7, 245, 68, 30)  # the same place on all three pages
+BACK_BUTTON = (160, 222, 98, 35)  # the compile page's Abort, Back once it is done
 # The first two rows of the password page's list, below its caption bar.
 FIRST_ROW = (11, 22, 386, 16)
 SECOND_ROW = (11, 38, 386, 16)
@@ -336,11 +337,12 @@ class PrefsWindowTest(unittest.TestCase):
         self.wait_for_file(project, "Save As")
 
     def compile(self, output, project_page):
-        """Compiles, declines to test the site at its end, and checks that
-        the window is back on the project page."""
+        """Compiles, closes the message at its end without testing the site,
+        and goes back from the compile page to the project page."""
         self.click(self.window_point(COMPILE_BUTTON))
-        self.session.close_with_key(self.wait_for_box("Information", "The compile"), "alt+n")
+        self.session.close_with_key(self.wait_for_box("Information", "The compile"), "Escape")
         self.wait_for_file(output, "The compile")
+        self.click(self.page_point(BACK_BUTTON))
         self.wait_for_look(project_page,
                            "the window did not return to the project page after the compile")
 
