@@ -194,12 +194,16 @@ const ProjectCommandHelp kIconHelp = {
     .description =
         "Takes the icon file ICON.ico or the PNG picture PICTURE.png (up to 1 MB) as\n"
         "the icon of the compiled program's window and of the launcher its\n"
-        "installation package makes, sets CustomIcon to 1, and saves the project. A\n"
-        "PNG picture is kept whole, at its own size, as the one picture of an icon\n"
-        "file. A file that is neither, an icon file whose pictures lie outside it\n"
-        "or a PNG picture without its header, is refused. Ends with the line \"Icon\n"
-        "set in PROJECT.qvx to FILE, CustomIcon=1\" (\"changed\" when the project had\n"
-        "an icon of its own, \"removed\" with --clear).\n",
+        "installation package makes, sets CustomIcon to 1, and saves the project.\n"
+        "An icon file of bitmaps is kept as it is. A PNG picture, or an icon file\n"
+        "that holds PNG pictures (which not every desktop reads), is made into a\n"
+        "32x32 icon as the desktop program's Fetch Icon makes it: the picture best\n"
+        "for that size, scaled smoothly with its proportions and transparency. A\n"
+        "file that is neither, an icon file whose pictures lie outside it, or a\n"
+        "picture that cannot be read is refused. Ends with the line \"Icon set in\n"
+        "PROJECT.qvx to FILE, CustomIcon=1\" (\"changed\" when the project had an\n"
+        "icon of its own, \"removed\" with --clear; \" (made a 32x32 icon of it)\"\n"
+        "after FILE when it was made anew).\n",
     .options = "  --clear               remove the project's icon: the default one shows\n",
 };
 

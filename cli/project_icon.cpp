@@ -27,7 +27,7 @@ void RunProjectIcon(const ProjectInvocation& call) {
   if (clear == (operands.size() == 2)) {
     throw UsageError("give either an icon file or --clear");
   }
-  std::vector<uint8_t> icon;
+  ProjectIcon icon;
   if (!clear) {
     const std::string& file = operands[1];
     icon = ProjectIconFile(file, ReadSmallFile(file, kMostIconBytes, "an icon file"));
@@ -36,7 +36,7 @@ void RunProjectIcon(const ProjectInvocation& call) {
   const bool had_icon = call.model.IconData.size() > kMostBytesOfNoIcon;
   // As the preferences page keeps them: the icon's bytes, and the tick that
   // puts it into the compiled program.
-  call.model.IconData = std::move(icon);
+  call.model.IconData = std::move(icon.bytes);
   if (!clear) call.model.PrefsList.SetValue(kCustomIcon, "1");
   call.SaveProject();
   const std::string project = ShownText(call.Project());
@@ -45,7 +45,8 @@ void RunProjectIcon(const ProjectInvocation& call) {
              << ": the default icon shows\n";
   } else {
     call.out << "Icon " << (had_icon ? "changed" : "set") << " in " << project << " to "
-             << ShownText(operands[1]) << ", " << kCustomIcon << "=1\n";
+             << ShownText(operands[1]) << (icon.made ? " (made a 32x32 icon of it)" : "") << ", "
+             << kCustomIcon << "=1\n";
   }
 }
 

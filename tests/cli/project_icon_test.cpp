@@ -4,6 +4,10 @@
 
 #include <zlib.h>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,6 +19,7 @@
 namespace quorvex {
 namespace {
 
+using testing::Le32;
 using testing::ProjectCliTest;
 using testing::Result;
 
@@ -107,31 +112,62 @@ TEST_F(ProjectIconTest, IconIsStoredTickedAndCleared) {
             "Icon not set (none to remove) in " + Project() + ": the default icon shows\n");
 }
 
-// A PNG picture becomes the one picture of an icon file, kept whole: its
-// directory entry gives its size (0 for 256 pixels or more), 32 bits per
-// pixel, and where the PNG lies. The compile and the installation package
-// take it as they take any icon.
-TEST_F(ProjectIconTest, PngIsKeptWholeAsTheOnePictureOfAnIconFile) {
+// The picture of the icon file `icon`, as the window reads it.
+QImage IconPicture(const std::vector<uint8_t>& icon) {
+  QByteArray bytes(reinterpret_cast<const char*>(icon.data()), static_cast<qsizetype>(icon.size()));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "ico");
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
+}
+
+// `png` as the one picture of an icon file, as icon files may hold PNG
+// pictures: a directory entry of `side` pixels, 32 bits per pixel.
+std::string IconHoldingPng(const std::string& png, uint8_t side) {
+  std::string icon("\0\0\1\0\1\0", 6);
+  icon += static_cast<char>(side);
+  icon += static_cast<char>(side);
+  icon += std::string("\0\0\1\0\40\0", 6);
+  for (int i = 0; i < 4; ++i) icon += static_cast<char>((png.size() >> (8 * i)) & 0xFF);
+  icon += std::string("\26\0\0\0", 4);
+  return icon + png;
+}
+
+// A PNG picture, or an icon file holding one, becomes a 32×32 icon file of
+// one bitmap, as the window's Fetch Icon makes it, which every reader of icon
+// files takes (the launcher of an installation package included).
+TEST_F(ProjectIconTest, PngPicturesAreMadeIntoAnIconOfBitmaps) {
   const struct {
-    uint32_t width, height;
-    uint8_t entry_width, entry_height;
-  } cases[] = {{1, 1, 1, 1}, {48, 32, 48, 32}, {256, 300, 0, 0}};
+    const char* what;
+    std::string file;
+    std::string bytes;
+  } cases[] = {
+      {"a 1x1 PNG picture", "picture.png", PngFile(1, 1)},
+      {"a 48x32 PNG picture", "picture.png", PngFile(48, 32)},
+      {"a 300x256 PNG picture", "large.png", PngFile(300, 256)},
+      {"an icon file holding a PNG picture", "icon.ico", IconHoldingPng(PngFile(64, 64), 64)},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    const std::string png = PngFile(c.width, c.height);
-    Write("picture.png", png);
-    const Result run = Run({"icon", Project(), PathOf("picture.png")});
+    SCOPED_TRACE(c.what);
+    Write(c.file, c.bytes);
+    const Result run = Run({"icon", Project(), PathOf(c.file)});
     ASSERT_EQ(run.status, kExitOk) << run.err;
-    EXPECT_TRUE(run.out.ends_with(" to " + PathOf("picture.png") + ", CustomIcon=1\n")) << run.out;
+    EXPECT_TRUE(
+        run.out.ends_with(" to " + PathOf(c.file) + " (made a 32x32 icon of it), CustomIcon=1\n"))
+        << run.out;
     const ProjectModel model = OpenProject(Project());
-    std::string head("\0\0\1\0\1\0", 6);
-    head += static_cast<char>(c.entry_width);
-    head += static_cast<char>(c.entry_height);
-    head += std::string("\0\0\1\0\40\0", 6);
-    for (int i = 0; i < 4; ++i) head += static_cast<char>((png.size() >> (8 * i)) & 0xFF);
-    head += std::string("\26\0\0\0", 4);
-    EXPECT_EQ(std::string(model.IconData.begin(), model.IconData.end()), head + png);
-    EXPECT_EQ(ProjectIconBytes(model), model.IconData);
+    const std::vector<uint8_t>& icon = model.IconData;
+    ASSERT_GT(icon.size(), 22u + 40u);
+    EXPECT_EQ(std::string(icon.begin(), icon.begin() + 8), std::string("\0\0\1\0\1\0\40\40", 8))
+        << "one picture of 32x32";
+    const size_t picture = Le32(icon, 18);
+    ASSERT_LT(picture + 4, icon.size());
+    EXPECT_EQ(Le32(icon, picture), 40u) << "a bitmap's header, not a PNG picture";
+    EXPECT_EQ(ProjectIconBytes(model), icon);
+    const QImage read = IconPicture(icon);
+    ASSERT_EQ(read.size(), QSize(32, 32));
+    EXPECT_EQ(read.pixel(16, 16), qRgba(0x20, 0x80, 0xc0, 0xff));
   }
 }
 
@@ -170,7 +206,7 @@ TEST_F(ProjectIconTest, ProjectWithAPngIconCompiles) {
   ASSERT_TRUE(icon.has_value());
   const ProjectModel model = OpenProject(project);
   EXPECT_EQ(*icon, std::string(model.IconData.begin(), model.IconData.end()));
-  EXPECT_TRUE(icon->find(PngFile(64, 64)) == 22) << "the PNG after the icon's directory";
+  EXPECT_EQ(IconPicture(model.IconData).size(), QSize(32, 32));
 }
 
 TEST_F(ProjectIconTest, WhatIsNoIconIsRefusedAndNothingChanges) {
@@ -184,8 +220,10 @@ TEST_F(ProjectIconTest, WhatIsNoIconIsRefusedAndNothingChanges) {
     std::string message;
   } cases[] = {
       {"a text", "hello, world", "is neither an icon file (.ico) nor a PNG picture"},
-      {"a PNG without its header", "\x89PNG\r\n\x1a\n0000", "its header is missing"},
-      {"a PNG of no pixels", PngFile(0, 1), "it has no pixels"},
+      {"a PNG picture cut short", "\x89PNG\r\n\x1a\n0000", "Cannot read an icon from"},
+      {"a PNG picture of no pixels", PngFile(0, 1), "Cannot read an icon from"},
+      {"an icon file holding a damaged PNG picture",
+       IconHoldingPng(PngFile(64, 64).substr(0, 40), 64), "Cannot read an icon from"},
       {"no pictures", std::string("\0\0\1\0\0\0", 6), "an icon file without a picture"},
       {"a cut directory", std::string("\0\0\1\0\2\0", 6) + std::string(16, '\0'),
        "its directory is cut short"},
