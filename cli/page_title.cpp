@@ -6,10 +6,31 @@
 #include <memory>
 #include <vector>
 
+#include "archive/ascii.h"
+
 namespace quorvex {
 namespace {
 
-constexpr size_t kMostPageBytesRead = 1 << 20;
+// Only a title whose end tag ends within this many bytes from the page's
+// start is looked for. A title belongs in the head, at the start; and the
+// time a parser takes over hostile nesting (200 000 <div> tags) grows faster
+// than the bytes it reads, so what comes before the title is kept short.
+constexpr size_t kMostBytesToTitleEnd = 32 << 10;
+
+// The start of `html` up to the end of its first "</title ...>" tag (letter
+// case ignored), which is where the first title of a well-formed page ends;
+// "" when there is none within kMostBytesToTitleEnd bytes. The parser is
+// given this alone: nothing after it can change the first title's text.
+std::string_view UpToFirstTitleEnd(std::string_view html) {
+  constexpr std::string_view kEndTag = "</title";
+  html = html.substr(0, kMostBytesToTitleEnd);
+  for (size_t at = html.find("</"); at != std::string_view::npos; at = html.find("</", at + 2)) {
+    if (!AsciiEqualIgnoreCase(html.substr(at, kEndTag.size()), kEndTag)) continue;
+    const size_t close = html.find('>', at + kEndTag.size());
+    return close == std::string_view::npos ? "" : html.substr(0, close + 1);
+  }
+  return "";
+}
 
 // A parsed document, destroyed with it.
 struct GumboDocument {
@@ -107,6 +128,8 @@ std::string CutAtCharacter(std::string text, size_t most) {
 }  // namespace
 
 std::string HtmlTitle(std::string_view html) {
+  html = UpToFirstTitleEnd(html);
+  if (html.empty()) return "";
   const GumboDocument document(html);
   const GumboNode* title = FindTitle(document.output->root);
   if (title == nullptr) return "";
@@ -116,7 +139,7 @@ std::string HtmlTitle(std::string_view html) {
 std::string PageFileTitle(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "";
-  std::string html(kMostPageBytesRead, '\0');
+  std::string html(kMostBytesToTitleEnd, '\0');
   in.read(html.data(), static_cast<std::streamsize>(html.size()));
   if (in.bad()) return "";
   html.resize(static_cast<size_t>(in.gcount()));

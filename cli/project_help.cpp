@@ -41,9 +41,10 @@ const ProjectCommandHelp kNewHelp = {
         "and FILE an existing file that lies inside it, links and \"..\" followed;\n"
         "otherwise nothing is made. Without --start-page, DIR's index.html is the\n"
         "start page when it has one (\"Start page: PATH (found)\" tells so); without\n"
-        "--title, the title is the text of the start page's <title>, blanks run\n"
-        "together, control characters left out and cut to 200 bytes (\"Title: TEXT\n"
-        "(from the start page)\" tells so). Ends with a line telling the next step:\n"
+        "--title, the title is the text of the start page's first <title> when it\n"
+        "ends within the page's first 32 kB, blanks run together, control\n"
+        "characters left out and cut to 200 bytes (\"Title: TEXT (from the start\n"
+        "page)\" tells so). Ends with a line telling the next step:\n"
         "\"Created PROJECT.qvx. Next: quorvexc compile PROJECT.qvx\", or the 'quorvexc\n"
         "set' of the fields a compile still needs.\n",
     .options =

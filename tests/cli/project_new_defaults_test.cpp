@@ -15,8 +15,14 @@ using testing::Result;
 
 class ProjectNewDefaultsTest : public ProjectCliTest {};
 
+std::string Repeated(std::string_view text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 TEST_F(ProjectNewDefaultsTest, StartPageAndTitleComeFromTheSite) {
-  const std::string huge(100000, 'x');
+  const std::string huge(30000, 'x');
   std::string accented;
   for (int i = 0; i < 150; ++i) accented += "\xc3\xa9";  // é, two bytes each
   const struct {
@@ -83,11 +89,35 @@ TEST_F(ProjectNewDefaultsTest, StartPageAndTitleComeFromTheSite) {
        "index.html",
        accented.substr(0, kMostPageTitleBytes),
        true},
-      {"a title past the first megabyte",
-       {{"index.html", "<head><!--" + std::string(2 << 20, '-') + "--><title>Late</title>"}},
+      {"a title ending past the first 32 kB",
+       {{"index.html", "<head><!--" + std::string(32 << 10, '-') + "--><title>Late</title>"}},
        {},
        "index.html",
        "",
+       true},
+      {"a title ending at the 32 kB mark",
+       {{"index.html", "<!--" + std::string((32 << 10) - 29, '-') + "--><title>On time</title>"}},
+       {},
+       "index.html",
+       "On time",
+       true},
+      {"a title before deep nesting",
+       {{"index.html", "<title>Deep</title>" + Repeated("<div>", 200000)}},
+       {},
+       "index.html",
+       "Deep",
+       true},
+      {"a title behind deep nesting",
+       {{"index.html", Repeated("<b><i>", 100000) + "<title>Deep</title>"}},
+       {},
+       "index.html",
+       "",
+       true},
+      {"an end tag of the title in any case",
+       {{"index.html", "<TITLE>Shouting</TiTlE >" + Repeated("<div>", 200000)}},
+       {},
+       "index.html",
+       "Shouting",
        true},
   };
   for (const auto& c : cases) {
