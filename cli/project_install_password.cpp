@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "cli/project_invocation.h"
+#include "platform/shown_text.h"
 #include "project/setting_keys.h"
 
 namespace quorvex {
@@ -20,9 +21,14 @@ void RunProjectInstallPassword(const ProjectInvocation& call) {
   }
 
   call.OpenProject();
+  const bool had_password = !call.model.PrefsList.Value(kInstPasswordStr).empty();
   // An empty password removes the key.
   call.model.PrefsList.SetValue(kInstPasswordStr, password);
   call.SaveProject();
+  const char* change = clear ? (had_password ? "removed" : "not set (none to remove)")
+                             : (had_password ? "changed" : "set");
+  call.out << "Password of the installation package " << change << " in "
+           << ShownText(call.Project()) << "\n";
 }
 
 }  // namespace quorvex

@@ -2,6 +2,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "cli/page_title.h"
 #include "cli/project_invocation.h"
 #include "cli/shell_word.h"
 #include "cli/site_checks.h"
@@ -45,6 +46,16 @@ void CheckSite(const std::optional<std::string>& web_dir,
   if (problem) throw std::runtime_error(*problem);
 }
 
+// The page a web directory opens on when no start page is given: its
+// index.html, when that is a file that lies inside it.
+std::optional<std::string> IndexPage(const std::optional<std::string>& web_dir) {
+  if (!web_dir) return std::nullopt;
+  const std::string directory = AbsolutePath(*web_dir);
+  const std::string index = directory + "/index.html";
+  if (StartPageProblem(directory, index)) return std::nullopt;
+  return index;
+}
+
 }  // namespace
 
 void RunProjectNew(const ProjectInvocation& call) {
@@ -61,10 +72,17 @@ void RunProjectNew(const ProjectInvocation& call) {
   call.files.New();
   ProjectFields& fields = call.model.Fields;
   if (web_dir) fields.web_dir = AbsolutePath(*web_dir);
+  const std::optional<std::string> index_page = start_page ? std::nullopt : IndexPage(web_dir);
   if (start_page) fields.start_page = AbsolutePath(*start_page);
+  if (index_page) fields.start_page = *index_page;
   if (title) fields.title = *title;
+  if (!title && !fields.start_page.empty()) fields.title = PageFileTitle(fields.start_page);
   if (output) fields.output_file = AbsolutePath(*output);
   call.SaveProject();
+  if (index_page) call.out << "Start page: " << ShownText(*index_page) << " (found)\n";
+  if (!title && !fields.title.empty()) {
+    call.out << "Title: " << ShownText(fields.title) << " (from the start page)\n";
+  }
   call.out << "Created " << ShownText(project) << ". Next: " << NextStep(project, fields) << "\n";
 }
 

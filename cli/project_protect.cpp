@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/project_invocation.h"
+#include "platform/shown_text.h"
 #include "project/protected_pages.h"
 
 namespace quorvex {
@@ -20,8 +21,12 @@ void RunProjectProtect(const ProjectInvocation& call) {
   const std::string& web_dir = call.model.Fields.web_dir;
   const std::optional<std::string> listed = PageInWebDirectory(web_dir, page);
   if (!listed) throw std::runtime_error(NotWithinWebDirectoryMessage(page, web_dir));
+  const int before = call.model.PagesForPasswords.Count();
   ProtectPage(call.model.PagesForPasswords, call.model.PagePasswords, *listed, password);
+  const bool added = call.model.PagesForPasswords.Count() != before;
   call.SaveProject();
+  call.out << "Password of " << ShownText(*listed) << (added ? " set" : " changed") << " in "
+           << ShownText(call.Project()) << "\n";
 }
 
 }  // namespace quorvex

@@ -1,4 +1,5 @@
 // quorvexc set: settings of a project.
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "cli/setting_values.h"
 #include "cli/site_checks.h"
 #include "platform/file_system.h"
+#include "platform/shown_text.h"
 #include "project/setting_keys.h"
 #include "project/setting_kinds.h"
 
@@ -41,7 +43,7 @@ bool IsPath(SettingKind kind) {
 }
 
 struct Assignment {
-  std::string key;
+  std::string key;  // a known key in its own spelling, whatever case was typed
   std::string value;
   std::optional<SettingKey> known;  // none for a key set with --force
 };
@@ -70,6 +72,7 @@ Assignment ParseAssignment(const std::string& word, bool force) {
   if (const auto problem = ValueFormProblem(*assignment.known, assignment.value)) {
     throw UsageError(*problem);
   }
+  assignment.key = assignment.known->name;
   if (IsPath(assignment.known->kind)) assignment.value = AbsolutePath(assignment.value);
   return assignment;
 }
@@ -123,6 +126,41 @@ void TakeLicence(const ProjectInvocation& call, const std::vector<Assignment>& a
   }
 }
 
+// The one line that tells what the assignments changed, e.g. "Set AllowFind=1
+// and Title=Our Site, removed Days, in p.qvx". A path shows resolved; the
+// licence text as the file it was taken from.
+std::string Confirmation(const std::vector<Assignment>& assignments, const std::string& project) {
+  std::vector<std::string> set, removed;
+  for (size_t i = 0; i < assignments.size(); ++i) {
+    const Assignment& assignment = assignments[i];
+    // A key given again tells its last value only.
+    const auto again = [&](const Assignment& later) {
+      return AsciiEqualIgnoreCase(later.key, assignment.key);
+    };
+    if (std::any_of(assignments.begin() + static_cast<std::ptrdiff_t>(i) + 1, assignments.end(),
+                    again)) {
+      continue;
+    }
+    if (assignment.value.empty()) {
+      removed.push_back(assignment.key);
+    } else {
+      set.push_back(assignment.key + "=" + assignment.value);
+    }
+  }
+  const auto listed = [](const std::vector<std::string>& items) {
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) {
+      text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    }
+    return text;
+  };
+  std::string line;
+  if (!set.empty()) line = "Set " + listed(set);
+  if (!removed.empty()) line += (line.empty() ? "Removed " : ", removed ") + listed(removed);
+  if (!set.empty() && !removed.empty()) line += ",";
+  return ShownText(line + " in " + project);
+}
+
 }  // namespace
 
 void RunProjectSet(const ProjectInvocation& call) {
@@ -144,6 +182,7 @@ void RunProjectSet(const ProjectInvocation& call) {
   CheckPaths(assignments, call.model.Fields);
   TakeLicence(call, assignments);
   call.SaveProject();
+  call.out << Confirmation(assignments, call.Project()) << "\n";
 }
 
 }  // namespace quorvex

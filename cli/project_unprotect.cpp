@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/project_invocation.h"
+#include "platform/shown_text.h"
 #include "project/protected_pages.h"
 
 namespace quorvex {
@@ -23,6 +24,8 @@ void RunProjectUnprotect(const ProjectInvocation& call) {
     throw std::runtime_error(page + " is not a protected page of " + call.Project());
   }
   call.SaveProject();
+  call.out << "Password of " << ShownText(page) << " removed in " << ShownText(call.Project())
+           << ": the page is no longer protected\n";
 }
 
 }  // namespace quorvex

@@ -11,6 +11,7 @@ PACKAGES="
   pkg-config
   zlib1g-dev
   nettle-dev
+  libgumbo-dev
   libgtest-dev
   libgmock-dev
   python3

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/shown_text.h"
+
 namespace quorvex::viewer {
 namespace {
 
@@ -51,8 +53,23 @@ Options ParseArguments(const std::vector<std::string>& arguments) {
   return options;
 }
 
-std::string HelpText() {
-  return "Usage: quorvex-viewer [--no-browser] [--port N] [--window-wait SECONDS]\n"
+std::string ProgramName(const char* argv0, std::string_view fallback) {
+  std::string_view name = argv0 == nullptr ? "" : argv0;
+  while (name.ends_with('/')) name.remove_suffix(1);
+  if (const size_t slash = name.rfind('/'); slash != std::string_view::npos) {
+    name.remove_prefix(slash + 1);
+  }
+  return name.empty() ? std::string(fallback) : ShownText(name);
+}
+
+std::string NoBrowserHint(std::string_view program) {
+  return std::string(program) +
+         ": open the address above in a browser; Ctrl+C stops serving the site";
+}
+
+std::string HelpText(std::string_view program) {
+  return "Usage: " + std::string(program) +
+         " [--no-browser] [--port N] [--window-wait SECONDS]\n"
          "\n"
          "Shows the web site stored in this program in a browser window. A program\n"
          "compiled with a separate data file holds no site: it shows the one in its\n"
@@ -67,7 +84,8 @@ std::string HelpText() {
          "Options:\n"
          "  --no-browser  open no browser: print the site's address on one line and\n"
          "                serve it until interrupted (Ctrl+C or SIGTERM); the\n"
-         "                address opens the site once, in one browser\n"
+         "                address opens the site once, in one browser. A line on\n"
+         "                standard error says so\n"
          "  --port N      serve the viewer's own pages on port N instead of a free\n"
          "                port (the site's pages have ports of their own)\n"
          "  --window-wait SECONDS\n"

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvex::viewer {
@@ -25,7 +26,17 @@ struct Options {
 // Reads the arguments after the program name. Throws UsageError.
 Options ParseArguments(const std::vector<std::string>& arguments);
 
-// The text --help prints.
-std::string HelpText();
+// The name the program is called by, for its messages: the base name of
+// `argv0` (a compiled site's program carries a name of its author's), shown
+// escaped as platform/shown_text.h does; `fallback` when `argv0` is null or
+// names nothing.
+std::string ProgramName(const char* argv0, std::string_view fallback);
+
+// The text --help prints, `program` (a ProgramName) naming the program.
+std::string HelpText(std::string_view program);
+
+// The line --no-browser prints on standard error after the address: what to
+// do with it, and how to stop.
+std::string NoBrowserHint(std::string_view program);
 
 }  // namespace quorvex::viewer

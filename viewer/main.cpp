@@ -135,7 +135,7 @@ void TellNoWindow(const std::string& url, const BrowserWindow& window) {
   ShowMessageWindow(kProgram, text + url, window.log_file);
 }
 
-int Serve(const Options& options) {
+int Serve(const Options& options, const std::string& name) {
   const std::string program = ProgramPath();
   const std::unique_ptr<SiteArchive> site = OpenSite(program);
   if (!site) return 1;
@@ -166,6 +166,7 @@ int Serve(const Options& options) {
   std::function<bool()> tick;
   if (options.no_browser) {
     std::cout << router.Gate().StartUrl() << std::endl;
+    std::cerr << NoBrowserHint(name) << std::endl;
   } else {
     const std::string url = start_page->Url();
     // Set when the browser could not be started, or ended with a failure
@@ -199,19 +200,21 @@ int Serve(const Options& options) {
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
+  const std::string name = ProgramName(argc > 0 ? argv[0] : nullptr, kProgram);
   try {
-    const Options options = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    const Options options =
+        ParseArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     if (options.help) {
-      std::cout << HelpText();
+      std::cout << HelpText(name);
       return 0;
     }
     if (options.version) {
       std::cout << kProgram << ' ' << QUORVEX_VERSION << '\n';
       return 0;
     }
-    return Serve(options);
+    return Serve(options, name);
   } catch (const UsageError& error) {
-    std::cerr << kProgram << ": " << error.what() << " (see " << kProgram << " --help)\n";
+    std::cerr << kProgram << ": " << error.what() << " (see " << name << " --help)\n";
     return 2;
   } catch (const std::exception& error) {
     return Fail(error.what());

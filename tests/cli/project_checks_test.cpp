@@ -243,7 +243,7 @@ TEST_F(ProjectChecksTest, InstallPasswordIsSetFromAFileAndCleared) {
   const std::string file = WriteFile("install.txt", std::string(kNewPassword) + "\r\nnext\n");
   const Result set = Run({"install-password", Project(), "--password-file", file});
   ASSERT_EQ(set.status, kExitOk) << set.err;
-  EXPECT_EQ(set.out, "");
+  EXPECT_EQ(set.out, "Password of the installation package changed in " + Project() + "\n");
   ExpectNoPasswords(set);
   EXPECT_EQ(OpenProject(Project()).PrefsList.Value(kInstPasswordStr), kNewPassword);
   const Result shown = Run({"show", Project()});

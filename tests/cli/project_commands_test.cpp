@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "project/link_buttons.h"
 #include "project/preference_values.h"
 #include "tests/cli/project_fixture.h"
 #include "tests/support/terminal_session.h"
@@ -152,7 +153,8 @@ TEST_F(ProjectCliTest, ShowListsEverythingWithPasswordsMasked) {
   std::string expected =
       "Web directory:  " + site + "\nStart page:     " + site +
       "/index.htm\nTitle:          Our \"Site\"\nOutput file:    " + PathOf("out/site") +
-      "\nLast compiled:  2024-03-05 14:07\nSettings:\n";
+      "\nLast compiled:  2024-03-05 14:07\nIcon:           the default icon\n"
+      "Licence:        the default licence\nSettings:\n";
   for (const char* flag :
        {"AllowFind=1", "AllowSearch=1", "AllowPrint=1", "AllowHome=1", "AllowMenu=1", "Maximize=1",
         "AllowMail=1", "AllowSource=1", "AllowFavorites=1"}) {
@@ -163,9 +165,8 @@ TEST_F(ProjectCliTest, ShowListsEverythingWithPasswordsMasked) {
       "  LastCompiled=2024-03-05 14:07\n  WebDir=" +
       site + "\n  StartPage=" + site +
       "/index.htm\n  Title=Our \"Site\"\n  WebExFile=" + PathOf("out/site") +
-      "\n  LicencePath=WORK/defaultlic\nProtected pages:\n  " + site +
-      "/members.htm (password ***)\n";
-  EXPECT_EQ(WithoutWorkDir(run.out), expected);
+      "\nLink buttons: (none)\nProtected pages:\n  " + site + "/members.htm (password ***)\n";
+  EXPECT_EQ(run.out, expected);
 }
 
 TEST_F(ProjectCliTest, ShowJsonListsEverythingWithPasswordsMasked) {
@@ -178,7 +179,8 @@ TEST_F(ProjectCliTest, ShowJsonListsEverythingWithPasswordsMasked) {
   std::string expected = "{\n  \"web_dir\":\"" + site + "\",\n  \"start_page\":\"" + site +
                          "/index.htm\",\n  \"title\":\"Our \\\"Site\\\"\",\n  \"output\":\"" +
                          PathOf("out/site") +
-                         "\",\n  \"last_compiled\":\"2024-03-05 14:07\",\n  \"settings\":[";
+                         "\",\n  \"last_compiled\":\"2024-03-05 14:07\",\n  \"icon\":null,\n"
+                         "  \"licence\":null,\n  \"settings\":[";
   for (const char* flag : {"AllowFind", "AllowSearch", "AllowPrint", "AllowHome", "AllowMenu",
                            "Maximize", "AllowMail", "AllowSource", "AllowFavorites"}) {
     expected += std::string("\n    {\"name\":\"") + flag + "\",\"value\":\"1\"},";
@@ -192,11 +194,9 @@ TEST_F(ProjectCliTest, ShowJsonListsEverythingWithPasswordsMasked) {
       site + "\"},\n    {\"name\":\"StartPage\",\"value\":\"" + site +
       "/index.htm\"},\n    {\"name\":\"Title\",\"value\":\"Our \\\"Site\\\"\"},"
       "\n    {\"name\":\"WebExFile\",\"value\":\"" +
-      PathOf("out/site") +
-      "\"},\n    {\"name\":\"LicencePath\",\"value\":\"WORK/defaultlic\"}"
-      "\n  ],\n  \"protected_pages\":[\n    \"" +
+      PathOf("out/site") + "\"}\n  ],\n  \"link_buttons\":[],\n  \"protected_pages\":[\n    \"" +
       site + "/members.htm\"\n  ]\n}\n";
-  EXPECT_EQ(WithoutWorkDir(run.out), expected);
+  EXPECT_EQ(run.out, expected);
 }
 
 TEST_F(ProjectCliTest, ShowOfAFreshProjectHasEmptyFieldsNoDateAndNoPages) {
@@ -206,13 +206,14 @@ TEST_F(ProjectCliTest, ShowOfAFreshProjectHasEmptyFieldsNoDateAndNoPages) {
   std::string settings;
   for (const char* flag :
        {"AllowFind=1", "AllowSearch=1", "AllowPrint=1", "AllowHome=1", "AllowMenu=1", "Maximize=1",
-        "AllowMail=1", "AllowSource=1", "AllowFavorites=1", "LicencePath=WORK/defaultlic"}) {
+        "AllowMail=1", "AllowSource=1", "AllowFavorites=1"}) {
     settings += std::string("  ") + flag + "\n";
   }
-  EXPECT_EQ(WithoutWorkDir(text.out),
+  EXPECT_EQ(text.out,
             "Web directory:\nStart page:\nTitle:\nOutput file:\nLast compiled:  Unknown\n"
+            "Icon:           the default icon\nLicence:        the default licence\n"
             "Settings:\n" +
-                settings + "Protected pages: (none)\n");
+                settings + "Link buttons: (none)\nProtected pages: (none)\n");
 
   const Result json = Run({"show", Project(), "--json"});
   ASSERT_EQ(json.status, kExitOk) << json.err;
@@ -220,7 +221,64 @@ TEST_F(ProjectCliTest, ShowOfAFreshProjectHasEmptyFieldsNoDateAndNoPages) {
       json.out.starts_with("{\n  \"web_dir\":\"\",\n  \"start_page\":\"\",\n  \"title\":"
                            "\"\",\n  \"output\":\"\",\n  \"last_compiled\":null,\n"))
       << json.out;
-  EXPECT_TRUE(json.out.ends_with("\"}\n  ],\n  \"protected_pages\":[]\n}\n")) << json.out;
+  EXPECT_TRUE(
+      json.out.ends_with("\"}\n  ],\n  \"link_buttons\":[],\n  \"protected_pages\":[]\n}\n"))
+      << json.out;
+}
+
+// The icon, the licence and the link buttons show; nothing shown names the
+// working directory of the run, which is gone once it ends.
+TEST_F(ProjectCliTest, ShowListsIconLicenceAndLinksAndNoWorkingDirectory) {
+  MakeProject(Project(), [&](ProjectModel& model) {
+    model.IconData.assign(60, 'i');
+    model.IconData[0] = model.IconData[1] = model.IconData[3] = model.IconData[5] = 0;
+    model.IconData[2] = model.IconData[4] = 1;
+    model.LinksList.Add(LinkLine({"Home page", "https://example.org/"}));
+    model.LinksList.Add("");
+    model.LinksList.Add(LinkLine({"Guide\tbook", "docs/guide.html"}));
+  });
+  WriteFile("licence.txt", "Our licence");
+  ASSERT_EQ(Run({"set", Project(), "LicencePath=" + PathOf("licence.txt")}).status, kExitOk);
+
+  const struct {
+    const char* custom_icon;
+    const char* icon_text;
+    const char* icon_json;
+  } cases[] = {
+      {"0", "the project's own, 60 bytes, not used (CustomIcon is not 1)",
+       "{\"bytes\":60,\"used\":false}"},
+      {"1", "the project's own, 60 bytes", "{\"bytes\":60,\"used\":true}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.custom_icon);
+    ASSERT_EQ(Run({"set", Project(), std::string("CustomIcon=") + c.custom_icon}).status, kExitOk);
+    const Result text = Run({"show", Project()});
+    ASSERT_EQ(text.status, kExitOk) << text.err;
+    EXPECT_NE(text.out.find(std::string("\nIcon:           ") + c.icon_text +
+                            "\nLicence:        the project's own, 11 bytes\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("\nLink buttons:\n  Home page -> https://example.org/\n"
+                            "  Guide\tbook -> docs/guide.html\nProtected pages:"),
+              std::string::npos)
+        << text.out;
+    const Result json = Run({"show", Project(), "--json"});
+    ASSERT_EQ(json.status, kExitOk) << json.err;
+    EXPECT_NE(json.out.find(std::string("\n  \"icon\":") + c.icon_json +
+                            ",\n  \"licence\":{\"bytes\":11},\n"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\n  \"link_buttons\":[\n    {\"caption\":\"Home page\",\"target\":"
+                            "\"https://example.org/\"},\n    {\"caption\":\"Guide\\tbook\","
+                            "\"target\":\"docs/guide.html\"}\n  ],\n"),
+              std::string::npos)
+        << json.out;
+    for (const Result* run : {&text, &json}) {
+      EXPECT_EQ(run->out.find(PathOf("tmp")), std::string::npos) << run->out;
+      EXPECT_EQ(run->out.find("LicencePath"), std::string::npos) << run->out;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(PathOf("tmp")));
+  }
 }
 
 // --- Every command on an existing project ---------------------------------------------

@@ -33,7 +33,10 @@ TEST_F(ProjectCliTest, SetChangesFieldsAndSettingsInOrder) {
                           "AllowFind=", "allowprint=0", "StartPage=other/sub/../home.htm",
                           "webexfile=", "Days=5", "--force", "NewKey=a=b", "Days=6"});
   ASSERT_EQ(run.status, kExitOk) << run.err;
-  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.out, "Set Title=New Title, WebDir=" + PathOf("other") +
+                         ", AllowPrint=0, StartPage=" + PathOf("other/home.htm") +
+                         ", NewKey=a=b and Days=6, removed AllowFind and WebExFile, in " +
+                         Project() + "\n");
   EXPECT_EQ(run.err, "");
   ExpectNoPasswords(run);
 
@@ -44,7 +47,7 @@ TEST_F(ProjectCliTest, SetChangesFieldsAndSettingsInOrder) {
                                          .output_file = ""}));
   EXPECT_EQ(
       LinesBesidesLicencePath(model.PrefsList),
-      (std::vector<std::string>{"AllowSearch=1", "allowprint=0", "AllowHome=1", "AllowMenu=1",
+      (std::vector<std::string>{"AllowSearch=1", "AllowPrint=0", "AllowHome=1", "AllowMenu=1",
                                 "Maximize=1", "AllowMail=1", "AllowSource=1", "AllowFavorites=1",
                                 std::string("WebPassword=") + kSitePassword, "EncryptWholeSite=1",
                                 std::string("instpasswordstr=") + testing::kInstallerPassword,
@@ -161,7 +164,11 @@ TEST_F(ProjectCliTest, SitePasswordSetsOrRemovesThePasswordOfTheWholeSite) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     const Result run = Run(args, c.input);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.out, "");
+    const std::string change = c.encrypt_whole_site == "0" ? "removed" : "changed";
+    EXPECT_EQ(run.out, c.status != kExitOk
+                           ? ""
+                           : "Password of the whole site " + change + " in " + Project() +
+                                 ": EncryptWholeSite=" + c.encrypt_whole_site + "\n");
     EXPECT_EQ(run.err, c.err);
     ExpectNoPasswords(run);
     const ProjectModel model = OpenProject(Project());
@@ -200,7 +207,8 @@ TEST_F(ProjectCliTest, ProtectAddsPagesWithinTheWebDirectory) {
     });
     const Result run = Run({"protect", Project(), c.page}, std::string(kNewPassword) + "\n");
     ASSERT_EQ(run.status, kExitOk) << run.err;
-    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(run.out, "Password of " + c.expected + " set in " + Project() + "\n");
+    EXPECT_EQ(run.err, "");
     const ProjectModel model = OpenProject(Project());
     EXPECT_EQ(LinesOf(model.PagesForPasswords),
               (std::vector<std::string>{Site() + "/members.htm", c.expected}));
@@ -333,14 +341,16 @@ TEST_F(ProjectCliTest, PasswordCommandsStoreOnlyPasswordsThatKeepThePasswordRule
       if (command == std::string("protect")) args.push_back(Site() + "/a.htm");
       args.insert(args.end(), c.options.begin(), c.options.end());
       const Result run = Run(args, c.input);
-      EXPECT_EQ(run.out, "");
       if (!c.err.empty()) {
+        EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.status, kExitFailure);
         EXPECT_EQ(run.err, "quorvexc: " + c.err + "\n");
         EXPECT_EQ(ReadFile("p.qvx"), before);
         continue;
       }
       EXPECT_EQ(run.status, kExitOk) << run.err;
+      EXPECT_TRUE(run.out.starts_with("Password of ")) << run.out;
+      EXPECT_EQ(run.out.find(longest), std::string::npos);
       const ProjectModel model = OpenProject(Project());
       if (command == std::string("protect")) {
         EXPECT_EQ(LinesOf(model.PagePasswords), (std::vector<std::string>{kPagePassword, longest}));
@@ -383,7 +393,9 @@ TEST_F(ProjectCliTest, UnprotectRemovesThePageInAnyCaseWithItsPassword) {
   for (const char* page : {"site/b.htm", "Members.htm"}) {
     const Result run = Run({"unprotect", Project(), page});
     EXPECT_EQ(run.status, kExitOk) << run.err;
-    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(run.out, "Password of " + std::string(page) + " removed in " + Project() +
+                           ": the page is no longer protected\n");
+    EXPECT_EQ(run.err, "");
   }
   const ProjectModel model = OpenProject(Project());
   EXPECT_EQ(LinesOf(model.PagesForPasswords),

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "archive/byte_order.h"
 #include "platform/file_system.h"
@@ -829,6 +832,60 @@ TEST_F(ViewerProcessTest, ListensOnTheGivenPort) {
   const int status = viewer.Stop();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(viewer.ReadRest(), "");  // exactly one line
+}
+
+// A compiled site's program is called by its own name in its help and in
+// its usage errors: the base name it was started by, shown escaped, or the
+// viewer's name when it was started by none.
+TEST_F(ViewerProcessTest, HelpCallsTheProgramByItsOwnName) {
+  const std::filesystem::path folder = dir_ / "named";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(kViewer, folder / "harbour-lane");
+  std::filesystem::create_symlink("harbour-lane", folder / "tide\033[2J table");
+  const std::string named = (folder / "harbour-lane").string();
+  const struct {
+    const char* what;
+    std::string command;
+    std::string name;
+  } cases[] = {
+      {"its path", named, "harbour-lane"},
+      {"a link's name with control characters", "'" + (folder / "tide\033[2J table").string() + "'",
+       "tide\\x1b[2J table"},
+      {"no name", "bash -c 'exec -a \"\" \"$0\" \"$@\"' " + named, "quorvex-viewer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome help = Run(c.command + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: " + c.name + " [--no-browser]", 0), 0u) << help.out;
+    const Outcome usage = Run(c.command + " --bogus");
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_NE(usage.err.find("(see " + c.name + " --help)\n"), std::string::npos) << usage.err;
+  }
+}
+
+// With --no-browser the address is the one line of standard output, and one
+// line on standard error says what to do with it.
+TEST_F(ViewerProcessTest, NoBrowserSaysToOpenTheAddressAndHowToStop) {
+  TestSite site = Site();
+  site.viewer = kViewer;
+  const std::string program = Build(site);
+  const std::string err = (dir_ / "no-browser-err").string();
+  ViewerProcess viewer("/bin/sh", {"-c", "exec \"$0\" --no-browser 2>\"$1\"", program, err}, {});
+  ASSERT_TRUE(ParseStartUrl(viewer.ReadLine()).has_value());
+  const std::string name = std::filesystem::path(program).filename().string();
+  const std::string expected =
+      name + ": open the address above in a browser; Ctrl+C stops serving the site\n";
+  // The line follows the address at once; wait for it to be written.
+  std::string said;
+  for (int tries = 0; tries < 600 && said != expected; ++tries) {
+    said = ReadText(err);
+    if (said != expected) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(said, expected);
+  const int status = viewer.Stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(viewer.ReadRest(), "");
 }
 
 }  // namespace
