@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/custom_animation.h"
 #include "platform/file_system.h"
 #include "project/preference_values.h"
 #include "ui/about_box.h"
@@ -33,6 +34,12 @@ constexpr QColor kTransitionColour{255, 234, 206};
 constexpr size_t kMaxPassedOverLines = 30;
 
 QImage Art(const QString& name) { return QImage(":/art/" + name); }
+
+// The add-password page holds a page or a password that its OK has not
+// handed up.
+bool EntryTyped(const AddPasswordPage& entry) {
+  return !entry.Page().empty() || !entry.Password().empty();
+}
 
 // The product's notice in the about box.
 QString Notice() {
@@ -333,6 +340,7 @@ void MainWindow::HelpBtnClick() {
 void MainWindow::PrefsBtnClick() {
   Guard([&] {
     ProjectModel& model = core_.Model();
+    DropStagedFiles(model, core_.State().WorkDir());
     prefs_choosers_->ShowProjectIcon();
     model.BeginPreferences();
     prefs_page_->SetValues(PreferenceValues::FromSettings(model.PrefsList));
@@ -343,34 +351,116 @@ void MainWindow::PrefsBtnClick() {
     // The project's own animation when it has one, else the default one.
     AviPlayer& preview = prefs_page_->Preview();
     preview.Stop();
-    const std::string& work_dir = core_.State().WorkDir();
-    const std::string own = work_dir + kAnimationEntry;
-    preview.Open(FileExists(own) ? own : work_dir + kDefaultAnimationName);
+    preview.Open(model.PreviewFile);
     preview.Play();
     save_btn_->hide();
     save_as_btn_->hide();
+    preferences_open_ = true;
   });
 }
 
-void MainWindow::OKBtnClick() {
+void MainWindow::OKBtnClick() { ApplyPreferences(); }
+
+bool MainWindow::ApplyPreferences() {
+  if (const std::optional<std::string> problem = prefs_page_->DaysProblem()) {
+    Questions().Ask(MessageKind::kError, "Error", *problem, MessageButtons::kOk);
+    return false;
+  }
   ProjectModel& model = core_.Model();
-  Guard([&] { model.CommitPreferences(prefs_page_->Values()); });
-  ShowPage(Page::kProject);
   StopPreview();
-  ShowCompileBtn(true);
-  save_btn_->show();
-  save_as_btn_->show();
+  Guard([&] {
+    model.CommitPreferences(prefs_page_->Values());
+    ApplyStagedFiles(model, core_.State().WorkDir());
+  });
+  ShowPage(Page::kProject);
+  EndPreferencesMode();
   model.ProjectModified = true;
   ProjectChanged();
+  return true;
 }
 
 void MainWindow::CancelBtnClick() {
   core_.Model().DiscardPreferences();
   ShowPage(Page::kProject);
+  EndPreferencesMode();
+}
+
+void MainWindow::EndPreferencesMode() {
+  preferences_open_ = false;
   ShowCompileBtn(true);
   save_btn_->show();
   save_as_btn_->show();
   StopPreview();
+  Guard([&] { DropStagedFiles(core_.Model(), core_.State().WorkDir()); });
+}
+
+bool MainWindow::HoldsUnappliedEdits() {
+  if (!preferences_open_) return false;
+  const ProjectModel& model = core_.Model();
+  if (HoldsStagedFiles(model, core_.State().WorkDir())) return true;
+  if (CurrentPage() == Page::kAddPassword && EntryTyped(*add_password_page_)) return true;
+  // What OK of every page now open would make of the project, against what
+  // OK would make of it with nothing changed: keys that the project lacks
+  // and OK only adds are no edit of the user's.
+  ProjectModel unchanged = model;
+  ProjectModel applied = model;
+  try {
+    unchanged.BeginPreferences();
+    unchanged.CommitPreferences(PreferenceValues::FromSettings(model.PrefsList));
+  } catch (const std::exception&) {
+    return true;  // a value the page could not show: whatever it shows is an edit
+  }
+  switch (CurrentPage()) {
+    case Page::kAddPassword:
+    case Page::kPassword:
+      applied.CommitPasswordPage(password_page_->EncryptWholeSite().isChecked());
+      break;
+    case Page::kSetupPrefs:
+      setup_page_->Write(applied.SetupWork);
+      break;
+    case Page::kLinkBtn:
+      link_page_->StoreIn(applied.LinksWork);
+      break;
+    default:
+      break;
+  }
+  applied.CommitPreferences(prefs_page_->Values());
+  return applied.PrefsList != unchanged.PrefsList || applied.IconData != unchanged.IconData ||
+         applied.PagesForPasswords != unchanged.PagesForPasswords ||
+         applied.PagePasswords != unchanged.PagePasswords ||
+         applied.LinksList != unchanged.LinksList;
+}
+
+bool MainWindow::ApplyEdits() {
+  if (!preferences_open_) return true;
+  // Each open page hands its edits up as its OK does, up to the preferences'
+  // OK; a page that refuses a value stays open and ends the climb.
+  switch (CurrentPage()) {
+    case Page::kAddPassword:
+      if (!EntryTyped(*add_password_page_)) {
+        password_editing_->PassCancelBtnClick();
+      } else {
+        password_editing_->PassOKBtnClick();
+        if (CurrentPage() == Page::kAddPassword) return false;
+      }
+      [[fallthrough]];
+    case Page::kPassword:
+      password_editing_->OKPageEncryptBtnClick();
+      break;
+    case Page::kSetupPrefs:
+      SetupPrefsOkBtnClick();
+      if (CurrentPage() == Page::kSetupPrefs) return false;
+      break;
+    case Page::kLinkBtn:
+      OKLinkBtnClick();
+      break;
+    case Page::kPrefs:
+      break;
+    case Page::kProject:
+    case Page::kCompile:
+      return true;
+  }
+  return ApplyPreferences();
 }
 
 void MainWindow::DefaultBtnClick() {
@@ -429,8 +519,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   try {
-    core_.CloseRequest();
-    event->accept();
+    if (core_.CloseRequest()) {
+      event->accept();
+    } else {
+      event->ignore();
+    }
   } catch (const std::exception& error) {
     ShowError(error.what());
     event->ignore();
@@ -478,6 +571,12 @@ void MainWindow::ResetPasswordPage() { password_editing_->ResetPasswordPage(); }
 void MainWindow::ResetInstallerPage() { setup_page_->Reset(); }
 
 void MainWindow::ShowCompileButton() { ShowCompileBtn(true); }
+
+void MainWindow::LeavePreferences() {
+  if (!preferences_open_) return;
+  ShowProjectPage();
+  EndPreferencesMode();
+}
 
 void MainWindow::StopPreview() { prefs_page_->Preview().Stop(); }
 
