@@ -22,6 +22,7 @@ Needs Xvfb, xdotool, xwininfo and ImageMagick (import, convert).
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -123,9 +124,9 @@ class UnsavedChangesWindowTest(unittest.TestCase):
 
     # The window.
 
-    def start(self, *arguments):
+    def start(self, *arguments, program=QUORVEX):
         with open(self.log_path, "a") as log:
-            self.program = subprocess.Popen([QUORVEX] + list(arguments), env=self.session.env,
+            self.program = subprocess.Popen([program] + list(arguments), env=self.session.env,
                                             stdout=log, stderr=log)
         window = self.session.find_window("^Quorvex$", size=WINDOW_SIZE)
         self.session.run("xdotool", "mousemove", "--sync", *map(str, POINTER_REST))
@@ -394,7 +395,13 @@ class UnsavedChangesWindowTest(unittest.TestCase):
         self.exit_answering_no()
 
     def test_save_as_default_then_save_keeps_the_four_fields(self):
-        self.start()
+        # A program in a build tree keeps its defaults file beside itself:
+        # a copy of it writes the file where nothing else looks.
+        programs = os.path.join(self.home, "bin")
+        os.makedirs(programs)
+        for name in ("quorvex", "quorvex.dll"):
+            shutil.copy2(os.path.join(BIN_DIR, name), programs)
+        self.start(program=os.path.join(programs, "quorvex"))
         self.fill_project_page()
         self.save_as_project()
         self.click_to_page(self.page_point(PREFERENCES_BUTTON), "Preferences")
@@ -408,6 +415,8 @@ class UnsavedChangesWindowTest(unittest.TestCase):
                           fields["output"]),
                          (self.site, os.path.join(self.site, "index.html"), TITLE, self.output))
         self.exit_answering_no()
+        self.assertTrue(os.path.isfile(os.path.join(programs, "quorvex.def")),
+                        "Save As Default wrote no defaults file")
 
     def test_cancel_after_clear_avi_keeps_the_animation(self):
         self.start()
