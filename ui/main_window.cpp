@@ -16,6 +16,7 @@
 #include "app/custom_animation.h"
 #include "platform/file_system.h"
 #include "project/preference_values.h"
+#include "project/setting_keys.h"
 #include "ui/about_box.h"
 #include "ui/sheet.h"
 #include "ui/text.h"
@@ -400,12 +401,14 @@ bool MainWindow::HoldsUnappliedEdits() {
   if (HoldsStagedFiles(model, core_.State().WorkDir())) return true;
   if (CurrentPage() == Page::kAddPassword && EntryTyped(*add_password_page_)) return true;
   // What OK of every page now open would make of the project, against what
-  // OK would make of it with nothing changed: keys that the project lacks
-  // and OK only adds are no edit of the user's.
+  // the same OKs would make of it with nothing changed: keys that the project
+  // lacks and an OK only adds are no edit of the user's.
   ProjectModel unchanged = model;
   ProjectModel applied = model;
   try {
     unchanged.BeginPreferences();
+    unchanged.BeginPasswordPage();
+    unchanged.CommitPasswordPage(model.PrefsList.Value(kEncryptWholeSite) == "1");
     unchanged.CommitPreferences(PreferenceValues::FromSettings(model.PrefsList));
   } catch (const std::exception&) {
     return true;  // a value the page could not show: whatever it shows is an edit
@@ -415,15 +418,13 @@ bool MainWindow::HoldsUnappliedEdits() {
     case Page::kPassword:
       applied.CommitPasswordPage(password_page_->EncryptWholeSite().isChecked());
       break;
-    case Page::kSetupPrefs:
-      setup_page_->Write(applied.SetupWork);
-      break;
-    case Page::kLinkBtn:
-      link_page_->StoreIn(applied.LinksWork);
-      break;
     default:
+      applied.BeginPasswordPage();
+      applied.CommitPasswordPage(applied.PrefsWork.Value(kEncryptWholeSite) == "1");
       break;
   }
+  if (CurrentPage() == Page::kSetupPrefs) setup_page_->Write(applied.SetupWork);
+  if (CurrentPage() == Page::kLinkBtn) link_page_->StoreIn(applied.LinksWork);
   applied.CommitPreferences(prefs_page_->Values());
   return applied.PrefsList != unchanged.PrefsList || applied.IconData != unchanged.IconData ||
          applied.PagesForPasswords != unchanged.PagesForPasswords ||
@@ -519,7 +520,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   try {
-    if (core_.CloseRequest()) {
+    // A run that nobody watches cannot have its close cancelled: it would
+    // never end.
+    if (core_.CloseRequest() || !Questions().Watched()) {
       event->accept();
     } else {
       event->ignore();

@@ -237,6 +237,14 @@ TEST_F(MainWindowTest, TheCloseOffersTheEditsOfThePreferencesPages) {
     int protected_pages;
   } cases[] = {
       {"nothing edited", [](MainWindowTest&) {}, std::nullopt, true, "1", 0},
+      {"the password page accepted unchanged",
+       [](MainWindowTest& t) {
+         t.Press("SetPasswords");
+         t.Press("OKPageEncryptBtn");
+       },
+       std::nullopt, true, "1", 0},
+      {"on the password page, unchanged", [](MainWindowTest& t) { t.Press("SetPasswords"); },
+       std::nullopt, true, "1", 0},
       {"a box, Yes", [](MainWindowTest& t) { t.Press("AllowPrint"); }, MessageAnswer::kYes, true,
        "0", 0},
       {"a box, No", [](MainWindowTest& t) { t.Press("AllowPrint"); }, MessageAnswer::kNo, true, "1",
