@@ -182,6 +182,17 @@ TEST_F(MainWindowTest, ModesShowAndHideTheButtons) {
   EXPECT_TRUE(Shown("SaveBtn") && Shown("SaveAsBtn"));
   EXPECT_FALSE(window.Core().Model().ProjectModified);
 
+  // New from the preferences leaves them for the project page, with Save and
+  // Save As.
+  window.PrefsBtnClick();
+  FinishTransition();
+  window.NewBtnClick();
+  EXPECT_EQ(window.CurrentPage(), Page::kProject);
+  EXPECT_FALSE(preview->Playing());
+  EXPECT_TRUE(Shown("CompileBtn"));
+  EXPECT_TRUE(Shown("SaveBtn") && Shown("SaveAsBtn"));
+  FinishTransition();
+
   // OK commits the working copies and marks the project modified.
   window.PrefsBtnClick();
   window.OKBtnClick();
