@@ -1,8 +1,22 @@
 #include "app/deferred_start.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/command_line.h"
 
 namespace quorvex {
+namespace {
+
+// A project named on the command line, whole: the path is remembered for the
+// next start, which may run in another folder.
+std::string ProjectPath(const std::string& argument) {
+  std::error_code error;
+  const std::filesystem::path whole = std::filesystem::absolute(argument, error);
+  return LongPathForm(error ? argument : whole.lexically_normal().string());
+}
+
+}  // namespace
 
 void HandleDeferredStart(const std::vector<std::string>& arguments, RunState& state,
                          StartActions& actions) {
@@ -16,13 +30,13 @@ void HandleDeferredStart(const std::vector<std::string>& arguments, RunState& st
       }
       break;
     case StartCommand::kOpenProject:
-      actions.Open(LongPathForm(arguments[0]));
+      actions.Open(ProjectPath(arguments[0]));
       break;
     case StartCommand::kBatch:
       state.BatchMode = true;
       for (size_t i = 1; i < arguments.size(); ++i) {
         if (!HasProjectExtension(arguments[i])) continue;
-        actions.Open(LongPathForm(arguments[i]));
+        actions.Open(ProjectPath(arguments[i]));
         actions.Compile();
       }
       actions.PostClose();

@@ -24,7 +24,7 @@ class StartActions {
 // the words after the program's own path:
 // - none: reopens LastProject (then clears it), or starts a new project when
 //   there is none;
-// - one with the project extension: opens its long form;
+// - one with the project extension: opens its long form, made absolute;
 // - "/COMPILE", "-COMPILE" or "-C" (any letter case) and more: sets BatchMode, opens and
 //   compiles every further argument with the project extension in order
 //   (others are skipped without a message), then posts the close;

@@ -87,15 +87,8 @@ void MainWindowCore::DeferredStart() {
   HandleDeferredStart(arguments_, state_, actions);
 }
 
-void MainWindowCore::CloseRequest() {
-  if (model_.ProjectModified && files_) {
-    const std::string text =
-        model_.ProjectFileName + "\r\nhas changed and not been saved, Do you wish to save it now ?";
-    if (port_.Ask(MessageKind::kWarning, "Warning", text, MessageButtons::kYesNo) ==
-        MessageAnswer::kYes) {
-      files_->SaveButton();
-    }
-  }
+bool MainWindowCore::CloseRequest() {
+  if (files_ && !files_->SettleUnsavedChanges()) return false;
   const std::string& name = model_.ProjectFileName;
   state_.LastProject = name.empty() || name == kUntitledProject ? std::string() : name;
   try {
@@ -103,6 +96,7 @@ void MainWindowCore::CloseRequest() {
   } catch (const std::exception& error) {
     port_.ShowError(error.what());
   }
+  return true;
 }
 
 }  // namespace quorvex

@@ -54,12 +54,16 @@ class MainWindowCore {
   // end's error box.
   void DeferredStart();
 
-  // The close request: asks about unsaved changes (Yes saves), records the
-  // open project as LastProject and writes the placement file. An error of
-  // the save propagates and ends the request before anything is written; the
-  // window then stays open. A placement file that cannot be written is
-  // reported through ShowError and does not keep the window open.
-  void CloseRequest();
+  // The close request: asks about unsaved changes, unapplied edits of the
+  // front end counted (ProjectFiles::SettleUnsavedChanges: Yes saves, No
+  // drops them, Cancel keeps them), records the open project as LastProject
+  // and writes the placement file. Returns false, having written nothing,
+  // when the user cancelled the question or the Save As it led to: the window
+  // then stays open. An error of the save propagates and ends the request
+  // before anything is written; the window then stays open too. A placement
+  // file that cannot be written is reported through ShowError and does not
+  // keep the window open.
+  [[nodiscard]] bool CloseRequest();
 
   RunState& State() { return state_; }
   ProjectModel& Model() { return model_; }

@@ -94,13 +94,16 @@ std::string ProjectFiles::DefaultsFile() const {
 }
 
 bool ProjectFiles::SettleUnsavedChanges() {
-  if (!model_.ProjectModified) return true;
+  const bool unapplied = port_.HoldsUnappliedEdits();
+  if (!model_.ProjectModified && !unapplied) return true;
   const std::string text =
       model_.ProjectFileName + "\r\nhas changed and not been saved, Do you wish to save it now ?";
   switch (port_.Ask(MessageKind::kWarning, "Warning", text, MessageButtons::kYesNoCancel)) {
     case MessageAnswer::kYes:
-      SaveButton();
-      return true;
+      // Edits the pages refuse to apply, and a Save As cancelled, keep the
+      // project open with its changes.
+      if (unapplied && !port_.ApplyEdits()) return false;
+      return SaveButton();
     case MessageAnswer::kNo:
       return true;
     default:
@@ -256,6 +259,7 @@ void ProjectFiles::ShowOpened(const std::string& name) {
   port_.ShowProjectPage();
   port_.ResetPasswordPage();
   port_.ShowCompileButton();
+  port_.LeavePreferences();
   ResetPreview();
   RemoveFile(work_dir_ + kAnimationEntry);
   RemoveFile(work_dir_ + kLicenceEntry);
@@ -335,15 +339,15 @@ void ProjectFiles::Save(const std::string& path) {
   port_.ProjectChanged();
 }
 
-void ProjectFiles::SaveButton() {
+bool ProjectFiles::SaveButton() {
   if (!model_.ProjectFileName.empty() && model_.ProjectFileName != kUntitledProject) {
     Save(model_.ProjectFileName);
-  } else {
-    SaveAs();
+    return true;
   }
+  return SaveAs();
 }
 
-void ProjectFiles::SaveAs() {
+bool ProjectFiles::SaveAs() {
   const std::optional<std::string> path = port_.ChooseSaveFile(FileDialogOptions{
       .title = "Save Project As...",
       .filter = kProjectFilter,
@@ -352,7 +356,9 @@ void ProjectFiles::SaveAs() {
       .file_name = model_.ProjectFileName,
       .must_exist = false,
   });
-  if (path) Save(*path);
+  if (!path) return false;
+  Save(*path);
+  return true;
 }
 
 void ProjectFiles::OpenButton() {
@@ -380,6 +386,7 @@ void ProjectFiles::StartNew(Loaded* defaults) {
   SetArchiveSignatures(ProjectSignatures);
   zip_.SetZipName("");
   port_.ResetPasswordPage();
+  port_.LeavePreferences();
   model_.Clear();
   scratch_.Clear();
   ResetPreview();
@@ -406,9 +413,9 @@ void ProjectFiles::SaveAsDefault(const PreferenceValues& controls) {
   zip_.SetZipName(places_.defaults);
   zip_.ArchivePermissions = kProjectFilePermissions;
   scratch_.Clear();
-  model_.Fields = ProjectFields{};
-  port_.ProjectChanged();
 
+  // The open project's four fields stay as they are: the defaults file holds
+  // none of them.
   EntryChanges changes;
   if (controls.CustomAVI && HasCustomAnimation()) {
     port_.StopPreview();

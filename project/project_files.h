@@ -85,13 +85,22 @@ class ProjectFiles {
   // or the new one, never a mix. An existing `path` of another kind than a
   // project file is refused as Open refuses it, before anything is written.
   void Save(const std::string& path);
-  void SaveButton();
-  void SaveAs();
+  // Save to the project's file, or Save As for a project without one; false
+  // when the user cancelled the Save As dialog and nothing was written.
+  bool SaveButton();
+  bool SaveAs();
   void OpenButton();
   void New();
   // Writes the preferences being edited (working copies and `controls`) as
   // the defaults of new projects, in one run of the writer as Save does.
   void SaveAsDefault(const PreferenceValues& controls);
+
+  // The unsaved-changes question, counting the edits the front end holds
+  // unapplied (ProjectPort::HoldsUnappliedEdits) as changes. Yes applies those
+  // edits and saves, No drops them, Cancel keeps everything; false when the
+  // operation that asked must not go on: Cancel, edits the front end refused
+  // to apply, or a cancelled Save As.
+  bool SettleUnsavedChanges();
 
   // The defaults file that new projects start from now: the one Save As
   // Default writes when it exists, else the shipped one (which may not exist
@@ -101,8 +110,6 @@ class ProjectFiles {
   const std::string& WorkDir() const { return work_dir_; }
 
  private:
-  // The unsaved-changes question; false when the user cancels.
-  bool SettleUnsavedChanges();
   struct Loaded;
   void OpenFromStepTwo(const std::string& path);
   void NewFromStepTwo();

@@ -43,6 +43,10 @@ class ProjectPort {
   // its text.
   virtual void ResetPasswordPage() {}
   virtual void ShowCompileButton() {}
+  // Open and New leave the preferences pages when they are open (the
+  // unsaved-changes question has settled their edits): the project page
+  // shows, with the buttons the project page has.
+  virtual void LeavePreferences() {}
   // Empties the installer page's file and directory fields and selects the
   // first destination.
   virtual void ResetInstallerPage() {}
@@ -51,6 +55,12 @@ class ProjectPort {
   virtual void StartPreview() {}
   // The project's name, modified mark, fields or compile date changed.
   virtual void ProjectChanged() {}
+  // Edits that the front end holds and has not applied to the model yet (the
+  // preferences pages before their OK) count as unsaved changes.
+  virtual bool HoldsUnappliedEdits() { return false; }
+  // Applies those edits to the model as their OK buttons would; false when a
+  // page refused a value (it has told the user why) and nothing may go on.
+  virtual bool ApplyEdits() { return true; }
 };
 
 }  // namespace quorvex

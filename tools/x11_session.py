@@ -11,6 +11,20 @@ import time
 SCREEN = (1024, 768)
 
 
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+CLIENT_MESSAGE = 33
+
+
 class Desktop:
     """A window of one colour that covers the screen, mapped first so that
     every other window lies above it: what shows around the shaped window."""
@@ -28,6 +42,10 @@ class Desktop:
         self.x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11.XInternAtom.restype = ctypes.c_ulong
+        self.x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                        ctypes.c_long, ctypes.POINTER(_Event)]
         self.display = self.x11.XOpenDisplay(display.encode())
         if not self.display:
             raise RuntimeError("cannot open display " + display)
@@ -36,6 +54,18 @@ class Desktop:
             self.display, self.x11.XDefaultRootWindow(self.display), 0, 0, size[0], size[1],
             0, pixel, pixel)
         self.x11.XMapWindow(self.display, window)
+        self.x11.XSync(self.display, 0)
+
+    def ask_to_close(self, window):
+        """Sends `window` what a window manager sends when its close mark is
+        clicked: WM_DELETE_WINDOW of the WM_PROTOCOLS."""
+        event = _Event()
+        event.client.type = CLIENT_MESSAGE
+        event.client.window = window
+        event.client.message_type = self.x11.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
+        event.client.format = 32
+        event.client.data[0] = self.x11.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
+        self.x11.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
         self.x11.XSync(self.display, 0)
 
     def close(self):
@@ -116,6 +146,12 @@ class Session:
 
     def type(self, text):
         self.run("xdotool", "type", "--delay", "15", text)
+
+    def close_with_mark(self, window):
+        """Closes a box as its close mark in a window manager's frame would,
+        and waits until it has gone."""
+        self.desktop.ask_to_close(int(window))
+        self.wait_gone(window)
 
     def close_with_key(self, window, keys):
         """Sends `keys` to a box that they close, and waits until it has gone.

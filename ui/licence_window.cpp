@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include "app/custom_animation.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "project/project_files.h"
@@ -54,8 +55,12 @@ LicenceWindow::LicenceWindow(UserQuestions& questions, std::string work_dir,
   editor_->setPalette(palette);
   layout->addWidget(editor_);
 
+  // The text saved since the preferences were opened, else the project's.
+  const std::string staged = work_dir_ + kStagedLicenceFile;
   const std::string saved = work_dir_ + kLicenceEntry;
-  const std::string opened = FileExists(saved) ? saved : licence_path;
+  const std::string opened = licence_path == staged && FileExists(staged) ? staged
+                             : FileExists(saved)                          ? saved
+                                                                          : licence_path;
   try {
     editor_->setPlainText(ReadLicenceFile(ToQString(opened)));
   } catch (const FileError& error) {
@@ -124,7 +129,7 @@ void LicenceWindow::SaveToFile() {
 }
 
 bool LicenceWindow::Save() {
-  const std::string path = work_dir_ + kLicenceEntry;
+  const std::string path = work_dir_ + kStagedLicenceFile;
   try {
     WriteLicenceFile(ToQString(path), editor_->toPlainText());
   } catch (const FileError& error) {

@@ -9,17 +9,19 @@
 namespace quorvex::ui {
 
 // The licence text editor: a modal window over the text the installer shows
-// before it installs. "&Save" writes the working directory's "deflic", which
-// the project takes when its preferences are accepted; the other menu items
+// before it installs. "&Save" writes the working directory's staged licence
+// (kStagedLicenceFile), which becomes the project's "deflic" when its
+// preferences are accepted and goes when they are cancelled; the other menu items
 // load the text from, or save it to, a file of the user's choosing. Closing
 // with edits that "&Save" has not written asks whether to write them first.
 class LicenceWindow final : public QDialog {
   Q_OBJECT
 
  public:
-  // Opens on `work_dir` + "deflic" when that file exists, else on
-  // `licence_path`; a file that cannot be read is reported and the text starts
-  // empty. `work_dir` ends with "/". REQUIRES: `questions` outlives the window.
+  // Opens on the staged licence when `licence_path` names it, else on
+  // `work_dir` + "deflic" when that file exists, else on `licence_path`; a file that cannot be read
+  // is reported and the text starts empty. `work_dir` ends with "/". REQUIRES: `questions` outlives
+  // the window.
   LicenceWindow(UserQuestions& questions, std::string work_dir, const std::string& licence_path,
                 QWidget* parent);
 
@@ -30,7 +32,7 @@ class LicenceWindow final : public QDialog {
   void reject() override;
 
  signals:
-  // "&Save" wrote the licence text to `path` (the working directory's "deflic").
+  // "&Save" wrote the licence text to `path` (the staged licence).
   void LicenceSaved(const std::string& path);
 
  private:

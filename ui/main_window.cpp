@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/custom_animation.h"
 #include "archive/zip_errors.h"
 #include "platform/file_system.h"
 #include "platform/shown_text.h"
@@ -351,6 +352,7 @@ void MainWindow::HelpBtnClick() {
 void MainWindow::PrefsBtnClick() {
   Guard([&] {
     ProjectModel& model = core_.Model();
+    DropStagedFiles(model, core_.State().WorkDir());
     prefs_choosers_->ShowProjectIcon();
     model.BeginPreferences();
     prefs_page_->SetValues(PreferenceValues::FromSettings(model.PrefsList));
@@ -361,34 +363,47 @@ void MainWindow::PrefsBtnClick() {
     // The project's own animation when it has one, else the default one.
     AviPlayer& preview = prefs_page_->Preview();
     preview.Stop();
-    const std::string& work_dir = core_.State().WorkDir();
-    const std::string own = work_dir + kAnimationEntry;
-    preview.Open(FileExists(own) ? own : work_dir + kDefaultAnimationName);
+    preview.Open(model.PreviewFile);
     preview.Play();
     save_btn_->hide();
     save_as_btn_->hide();
+    preferences_open_ = true;
   });
 }
 
-void MainWindow::OKBtnClick() {
+void MainWindow::OKBtnClick() { ApplyPreferences(); }
+
+bool MainWindow::ApplyPreferences() {
+  if (const std::optional<std::string> problem = prefs_page_->DaysProblem()) {
+    Questions().Ask(MessageKind::kError, "Error", *problem, MessageButtons::kOk);
+    return false;
+  }
   ProjectModel& model = core_.Model();
-  Guard([&] { model.CommitPreferences(prefs_page_->Values()); });
-  ShowPage(Page::kProject);
   StopPreview();
-  ShowCompileBtn(true);
-  save_btn_->show();
-  save_as_btn_->show();
+  Guard([&] {
+    model.CommitPreferences(prefs_page_->Values());
+    ApplyStagedFiles(model, core_.State().WorkDir());
+  });
+  ShowPage(Page::kProject);
+  EndPreferencesMode();
   model.ProjectModified = true;
   ProjectChanged();
+  return true;
 }
 
 void MainWindow::CancelBtnClick() {
   core_.Model().DiscardPreferences();
   ShowPage(Page::kProject);
+  EndPreferencesMode();
+}
+
+void MainWindow::EndPreferencesMode() {
+  preferences_open_ = false;
   ShowCompileBtn(true);
   save_btn_->show();
   save_as_btn_->show();
   StopPreview();
+  Guard([&] { DropStagedFiles(core_.Model(), core_.State().WorkDir()); });
 }
 
 void MainWindow::DefaultBtnClick() {
@@ -447,8 +462,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   try {
-    core_.CloseRequest();
-    event->accept();
+    // A run that nobody watches cannot have its close cancelled: it would
+    // never end.
+    if (core_.CloseRequest() || !Questions().Watched()) {
+      event->accept();
+    } else {
+      event->ignore();
+    }
   } catch (const std::exception& error) {
     ShowError(error.what());
     event->ignore();
@@ -502,6 +522,12 @@ void MainWindow::ResetPasswordPage() { password_editing_->ResetPasswordPage(); }
 void MainWindow::ResetInstallerPage() { setup_page_->Reset(); }
 
 void MainWindow::ShowCompileButton() { ShowCompileBtn(true); }
+
+void MainWindow::LeavePreferences() {
+  if (!preferences_open_) return;
+  ShowProjectPage();
+  EndPreferencesMode();
+}
 
 void MainWindow::StopPreview() { prefs_page_->Preview().Stop(); }
 

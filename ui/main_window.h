@@ -102,9 +102,12 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   void ResetPasswordPage() override;
   void ResetInstallerPage() override;
   void ShowCompileButton() override;
+  void LeavePreferences() override;
   void StopPreview() override;
   void StartPreview() override;
   void ProjectChanged() override;
+  bool HoldsUnappliedEdits() override;
+  bool ApplyEdits() override;
   void LoadPagePicture(PagePicture page, const std::string& bmp_bytes) override;
   void PointPreviewAt(const std::string& path) override;
   void DisableCompile() override;
@@ -162,6 +165,12 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   // (the support archive is missing, preferences or a compile are open).
   void ShowCompileBtn(bool shown);
   void SetCommandsEnabled(bool enabled);
+  // OK of the preferences page; false when it refused a value and stays.
+  bool ApplyPreferences();
+  // Back from the preferences to the project page's state: the compile, Save
+  // and Save As buttons shown, the preview stopped, staged files dropped
+  // (those that OK applied are gone already).
+  void EndPreferencesMode();
   const QImage& PictureFor(PageArt art) const;
 
   UserQuestions& questions_;
@@ -204,6 +213,10 @@ class MainWindow final : public SkinnedWindow, public MainPort, public CompilePo
   // The compile's warnings, shown with the files passed over when it ends.
   std::vector<std::string> warnings_;
   bool batch_failed_ = false;
+  // From Preferences until its OK or Cancel, or an Open or New: a page of the
+  // preferences (preferences, installer, link, password or add-password) is
+  // shown, over working copies.
+  bool preferences_open_ = false;
   bool terminating_ = false;
   std::unique_ptr<PrefsChoosers> prefs_choosers_;
   std::unique_ptr<PasswordEditing> password_editing_;

@@ -1,7 +1,9 @@
 #include "ui/password_editing.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "project/password_rules.h"
@@ -56,7 +58,7 @@ void PasswordEditing::NewPassBtnClick() {
 void PasswordEditing::EditPassBtnClick() {
   const std::optional<int> row = list_.FirstSelected();
   if (!row) return;
-  entry_.Fill(model_.PasswordPageItems[*row], model_.PasswordPageList[*row]);
+  entry_.Fill(FieldForm(model_.PasswordPageItems[*row]), model_.PasswordPageList[*row]);
   show_page_(Page::kAddPassword);
 }
 
@@ -97,8 +99,9 @@ void PasswordEditing::EncryptPageEditBtnClick() {
   const std::optional<std::string> page =
       questions_.ChooseOpenFile(PageChooser("Choose The Page To Encrypt", web_dir));
   if (!page) return;
-  if (const std::optional<std::string> listed = PageInWebDirectory(web_dir, *page)) {
-    entry_.SetPage(*listed);
+  if (PageInWebDirectory(web_dir, *page)) {
+    // The full path: OK lists it in the web directory's spelling.
+    entry_.SetPage(FieldForm(*page));
   } else {
     Refuse(OutsideWebDirectoryText(*page, web_dir));
   }
@@ -133,6 +136,16 @@ void PasswordEditing::PassOKBtnClick() {
 }
 
 void PasswordEditing::PassCancelBtnClick() { show_page_(Page::kPassword); }
+
+std::string PasswordEditing::FieldForm(const std::string& page) {
+  // The field reads a page without its folder as a page of the web
+  // directory; a listed page relative to the folder the program started in
+  // (a relative web directory) goes into it whole.
+  if (page.empty() || page.front() == '/') return page;
+  std::error_code error;
+  const std::filesystem::path whole = std::filesystem::absolute(page, error);
+  return error ? page : whole.lexically_normal().string();
+}
 
 void PasswordEditing::Refuse(const std::string& message) {
   questions_.Ask(MessageKind::kError, "Error", message, MessageButtons::kOk);

@@ -44,6 +44,9 @@ class PasswordEditing final : public QObject {
 
  private:
   void Refuse(const std::string& message);
+  // A page as the add-password page's field shows it: whole, since the field
+  // reads a relative page as one of the web directory.
+  static std::string FieldForm(const std::string& page);
 
   ProjectModel& model_;
   UserQuestions& questions_;

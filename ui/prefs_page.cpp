@@ -1,5 +1,7 @@
 #include "ui/prefs_page.h"
 
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -242,7 +244,9 @@ void PrefsPage::AddDays(BalloonHint& hints) {
   days_ = new QSpinBox(this);
   days_->setObjectName("Days");
   days_->setGeometry(360, 28, 43, 21);
-  days_->setRange(1, kMaxDays);
+  // Any number a project holds is shown as it is, never made to fit; OK
+  // refuses one outside 1 to kMaxDays (DaysProblem).
+  days_->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
   hints.Attach(days_, "Number of days\r\nbefore timout");
   days_lbl_ = new QLabel("(Da&ys)", this);
   days_lbl_->setObjectName("DaysLbl");
@@ -261,6 +265,13 @@ PreferenceValues PrefsPage::Values() const {
   for (const BoxRow& row : kBoxes) values.*row.value = boxes_.at(row.name)->isChecked();
   values.Days = days_->value();
   return values;
+}
+
+std::optional<std::string> PrefsPage::DaysProblem() const {
+  const int days = days_->value();
+  if (!boxes_.at("TimeOut")->isChecked() || (days >= 1 && days <= kMaxDays)) return std::nullopt;
+  return "The site cannot expire after " + std::to_string(days) +
+         " days: give a whole number of days from 1 to " + std::to_string(kMaxDays) + ".";
 }
 
 void PrefsPage::ApplyDependentRules() {

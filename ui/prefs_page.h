@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <QWidget>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "project/preference_values.h"
@@ -31,6 +32,9 @@ class PrefsPage final : public QWidget {
   void SetValues(const PreferenceValues& values);
   // What the boxes and Days show now.
   PreferenceValues Values() const;
+  // Why OK cannot take the page's values, or none: a site that expires needs
+  // from 1 to kMaxDays days.
+  std::optional<std::string> DaysProblem() const;
   // Enables each box's dependent controls exactly while it is checked; a
   // click on a box applies its own row at once.
   void ApplyDependentRules();

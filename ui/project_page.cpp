@@ -15,8 +15,8 @@
 namespace quorvex::ui {
 namespace {
 
-constexpr const char* kOutputFilter =
-    "Executable Web       (*.exe)|*.exe|All Files                      (*.*)|*.*";
+// A program on Linux has no extension: the chooser adds none.
+constexpr const char* kOutputFilter = "Executable Web|*";
 constexpr const char* kFolderPrompt = "Choose a root folder :";
 
 QLabel* AddLabel(QWidget* parent, const char* text, QRect place) {
@@ -158,7 +158,7 @@ void ProjectPage::OutputEditBtnClick() {
   const std::optional<std::string> output = questions_.ChooseSaveFile(FileDialogOptions{
       .title = "Your Compiled Web Executable",
       .filter = kOutputFilter,
-      .default_extension = "exe",
+      .default_extension = "",
       .initial_directory = std::nullopt,
       .file_name = std::nullopt,
       .must_exist = false,

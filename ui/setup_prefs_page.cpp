@@ -18,10 +18,21 @@
 namespace quorvex::ui {
 namespace {
 
-constexpr std::array<const char*, 4> kDestinations = {"Program Files", "Desktop", "Windows",
-                                                      "Setup Directory"};
-constexpr const char* kPackageFilter =
-    "Installation Package (*.exe)|*.exe|All Files                      (*.*)|*.*";
+// The destinations as projects store them, and what the list shows for each:
+// where the installer puts the program on this system
+// (installer/install_places.cpp).
+struct Destination {
+  const char* stored;
+  const char* shown;
+};
+constexpr std::array<Destination, 4> kDestinations = {{
+    {"Program Files", "Applications (~/.local/opt)"},
+    {"Desktop", "Desktop"},
+    {"Windows", "Shared data (~/.local/share)"},
+    {"Setup Directory", "Beside the installation package"},
+}};
+// An installation package on Linux is a program: no extension is added.
+constexpr const char* kPackageFilter = "Installation Package|*";
 
 // SetupWork's spelling of an installer key.
 std::string_view SetupName(std::string_view key) {
@@ -113,8 +124,8 @@ SetupPrefsPage::SetupPrefsPage(UserQuestions& questions, BalloonHint& hints, QWi
   destination_ = new QComboBox(this);
   destination_->setObjectName("Destination");
   destination_->setGeometry(180, 191, 224, 22);
-  for (const char* item : kDestinations) {
-    destination_->addItem(item);
+  for (const Destination& item : kDestinations) {
+    destination_->addItem(item.shown, QString(item.stored));
     destination_->setItemData(destination_->count() - 1, QSize(0, 16), Qt::SizeHintRole);
   }
   hints_.Attach(destination_, "The default target directory the \r\ninstaller should use");
@@ -163,8 +174,8 @@ void SetupPrefsPage::Load(const SettingsList& setup_work, const std::string& wor
   user_details_->setChecked(setup_work.Flag(SetupName(kUserDetails)));
   show_licence_->setChecked(setup_work.Flag(SetupName(kShowLicence)));
   dir_name_->setText(ToQString(setup_work.Value(SetupName(kProgramDir))));
-  const int destination = destination_->findText(ToQString(setup_work.Value(SetupName(kDestDir))),
-                                                 Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  const int destination = destination_->findData(ToQString(setup_work.Value(SetupName(kDestDir))),
+                                                 Qt::UserRole, Qt::MatchExactly);
   destination_->setCurrentIndex(std::max(destination, 0));
   mail_address_ = setup_work.Value(SetupName(kMailAddr));
   installer_password_ = setup_work.Value(SetupName(kInstPasswordStr));
@@ -186,6 +197,11 @@ bool SetupPrefsPage::StoreIn(SettingsList& setup_work) {
         "\"Request User Details\".");
     return false;
   }
+  Write(setup_work);
+  return true;
+}
+
+void SetupPrefsPage::Write(SettingsList& setup_work) const {
   setup_work.SetValue(SetupName(kSetupExe), FromQString(file_name_box_->text()));
   setup_work.SetValue(SetupName(kSetupSeperateData), FlagText(*setup_seperate_data_));
   setup_work.SetValue(SetupName(kUserDetails), FlagText(*user_details_));
@@ -195,8 +211,7 @@ bool SetupPrefsPage::StoreIn(SettingsList& setup_work) {
   setup_work.SetValue(SetupName(kEncryptInstall), FlagText(*encrypt_install_));
   setup_work.SetValue(SetupName(kMailAddr), mail_address_);
   setup_work.SetValue(SetupName(kInstPasswordStr), installer_password_);
-  setup_work.SetValue(SetupName(kDestDir), FromQString(destination_->currentText()));
-  return true;
+  setup_work.SetValue(SetupName(kDestDir), FromQString(destination_->currentData().toString()));
 }
 
 void SetupPrefsPage::Reset() {
@@ -216,7 +231,7 @@ void SetupPrefsPage::FileNameBoxBtnClick() {
   const std::optional<std::string> package = questions_.ChooseSaveFile(FileDialogOptions{
       .title = "Installation Package",
       .filter = kPackageFilter,
-      .default_extension = "exe",
+      .default_extension = "",
       .initial_directory = std::nullopt,
       .file_name = current.empty() ? std::nullopt : std::optional<std::string>(current),
       .must_exist = false,

@@ -20,7 +20,8 @@ namespace quorvex::ui {
 //   SetupExe     the package's path as typed or chosen
 //   ProgramDir   the program directory's name as typed
 //   DestDir      "Program Files", "Desktop", "Windows" or "Setup Directory"
-//                (anything else reads as "Program Files")
+//                (anything else reads as "Program Files"); the list shows
+//                what each means on this system
 //   MailAddr     the address for the user details
 //   InstPasswordStr  the installer password
 //   LicencePath  the licence text: the working directory's "deflic" once the
@@ -42,6 +43,8 @@ class SetupPrefsPage final : public QWidget {
   // false (after an error box, nothing written) when encryption is asked for
   // without a password or user details without a mail address.
   bool StoreIn(SettingsList& setup_work);
+  // Writes all ten keys as the page shows them, unchecked and asking nothing.
+  void Write(SettingsList& setup_work) const;
   // Open and New: empties FileNameBox and DirName and selects "Program Files".
   void Reset();
 

@@ -44,15 +44,82 @@ class CustomAnimationTest : public ::testing::Test {
   ProjectModel model_;
 };
 
-TEST_F(CustomAnimationTest, APlayableFileReplacesTheProjectsAnimationWhole) {
+TEST_F(CustomAnimationTest, APlayableFileIsStagedWholeAndReplacesTheAnimationOnlyWhenApplied) {
   WriteText("work/def.avi", "the animation before");
   WriteText("new.avi", testing::MakeAvi());
+  model_.PreviewFile = PathOf("work/def.avi");
   const AnimationSize size = UseCustomAnimation(model_, PathOf("work/"), PathOf("new.avi"));
   EXPECT_EQ(size.width, 4);
   EXPECT_EQ(size.height, 3);
+  EXPECT_EQ(model_.PreviewFile, PathOf("work/staged-def.avi"));
+  EXPECT_EQ(ReadText("work/staged-def.avi"), testing::MakeAvi());
+  EXPECT_EQ(ReadText("work/def.avi"), "the animation before");
+  EXPECT_TRUE(HoldsStagedFiles(model_, PathOf("work/")));
+
+  ApplyStagedFiles(model_, PathOf("work/"));
   EXPECT_EQ(model_.PreviewFile, PathOf("work/def.avi"));
   EXPECT_EQ(ReadText("work/def.avi"), testing::MakeAvi());
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{"def.avi"});
+  EXPECT_FALSE(HoldsStagedFiles(model_, PathOf("work/")));
+}
+
+// What the preferences' OK and Cancel make of the animation and the licence
+// text that their pages changed.
+TEST_F(CustomAnimationTest, StagedChangesAreAppliedByOKAndDroppedByCancel) {
+  const std::string work = PathOf("work/");
+  struct Case {
+    const char* name;
+    bool fetch;
+    bool clear;
+    bool licence_saved;
+    bool apply;
+    std::string animation;  // def.avi afterwards, "" when there is none
+    std::string licence;    // deflic afterwards
+  };
+  const Case cases[] = {
+      {"nothing changed", false, false, false, true, "own", "own licence"},
+      {"fetched, cancelled", true, false, false, false, "own", "own licence"},
+      {"cleared, applied", false, true, false, true, "", "own licence"},
+      {"cleared, cancelled", false, true, false, false, "own", "own licence"},
+      {"fetched then cleared, applied", true, true, false, true, "", "own licence"},
+      {"licence saved, applied", false, false, true, true, "own", "new licence"},
+      {"licence saved, cancelled", false, false, true, false, "own", "own licence"},
+  };
+  WriteText("new.avi", testing::MakeAvi());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText("work/def.avi", "own");
+    WriteText("work/deflic", "own licence");
+    model_.PreviewFile = work + "def.avi";
+    model_.PrefsList.SetValue("LicencePath", work + "deflic");
+    if (c.fetch) UseCustomAnimation(model_, work, PathOf("new.avi"));
+    if (c.clear) ClearCustomAnimation(model_, work);
+    if (c.licence_saved) {
+      WriteText("work/staged-deflic", "new licence");
+      model_.PrefsList.SetValue("LicencePath", work + kStagedLicenceFile);
+    }
+    EXPECT_EQ(HoldsStagedFiles(model_, work), c.fetch || c.clear || c.licence_saved);
+
+    if (c.apply) {
+      ApplyStagedFiles(model_, work);
+    } else {
+      DropStagedFiles(model_, work);
+    }
+    if (c.animation.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(dir_ / "work/def.avi"));
+      EXPECT_EQ(model_.PreviewFile, work + "default.avi");
+    } else {
+      EXPECT_EQ(ReadText("work/def.avi"), c.animation);
+      EXPECT_EQ(model_.PreviewFile, work + "def.avi");
+    }
+    EXPECT_EQ(ReadText("work/deflic"), c.licence);
+    if (c.apply) {
+      EXPECT_EQ(model_.PrefsList.Value("LicencePath"), work + "deflic");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "work/staged-def.avi"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "work/staged-deflic"));
+    EXPECT_FALSE(HoldsStagedFiles(model_, work));
+  }
 }
 
 TEST_F(CustomAnimationTest, AFileThatCannotBeUsedLeavesTheAnimationAsItWas) {

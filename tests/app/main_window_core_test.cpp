@@ -310,15 +310,18 @@ TEST_F(MainWindowCoreTest, CloseRequestAsksAboutChangesAndRecordsTheProject) {
     bool modified;
     std::optional<MessageAnswer> answer;
     std::string saved_title;
-    std::string caption;
+    // None when the close is cancelled and no placement file is written.
+    std::optional<std::string> caption;
     bool save_dialog;
   };
   const Case cases[] = {
       {"untitled and unchanged", false, false, std::nullopt, "Saved title", "", false},
       {"changed, answered No", true, true, MessageAnswer::kNo, "Saved title", project, false},
       {"changed, answered Yes", true, true, MessageAnswer::kYes, "New title", project, false},
+      {"changed, cancelled", true, true, MessageAnswer::kCancel, "Saved title", std::nullopt,
+       false},
       {"untitled and changed, Save As cancelled", false, true, MessageAnswer::kYes, "Saved title",
-       "", true},
+       std::nullopt, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,7 +341,7 @@ TEST_F(MainWindowCoreTest, CloseRequestAsksAboutChangesAndRecordsTheProject) {
     core->Model().ProjectModified = c.modified;
     if (c.answer) port.answers = {*c.answer};
 
-    core->CloseRequest();
+    EXPECT_EQ(core->CloseRequest(), c.caption.has_value());
 
     if (c.answer) {
       ASSERT_EQ(port.messages.size(), 1u);
@@ -346,7 +349,7 @@ TEST_F(MainWindowCoreTest, CloseRequestAsksAboutChangesAndRecordsTheProject) {
                 (c.open_project ? project : std::string("Untitled")) +
                     "\r\nhas changed and not been saved, Do you wish to save it now ?");
       EXPECT_EQ(port.last_kind, MessageKind::kWarning);
-      EXPECT_EQ(port.last_buttons, MessageButtons::kYesNo);
+      EXPECT_EQ(port.last_buttons, MessageButtons::kYesNoCancel);
     } else {
       EXPECT_TRUE(port.messages.empty());
     }
@@ -362,6 +365,10 @@ TEST_F(MainWindowCoreTest, CloseRequestAsksAboutChangesAndRecordsTheProject) {
     EXPECT_EQ(reader->Model().Fields.title, c.saved_title);
 
     const std::optional<StoredPlacement> stored = ReadPlacementFile(PlacementPath());
+    if (!c.caption) {
+      EXPECT_FALSE(stored) << "a cancelled close records nothing";
+      continue;
+    }
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->action_caption, c.caption);
     EXPECT_EQ(stored->norm_pos, (PlacementQuad{5, 6, 700, 500}));
@@ -383,7 +390,7 @@ TEST_F(MainWindowCoreTest, AFailedSaveEndsTheCloseRequestBeforeTheFileIsWritten)
   std::filesystem::remove_all(dir_ / "projects/gone");
   core->Model().ProjectModified = true;
   port.answers = {MessageAnswer::kYes};
-  EXPECT_ANY_THROW(core->CloseRequest());
+  EXPECT_ANY_THROW((void)core->CloseRequest());
   EXPECT_FALSE(std::filesystem::exists(PlacementPath()));
   EXPECT_TRUE(core->Model().ProjectModified);
 }
@@ -393,7 +400,7 @@ TEST_F(MainWindowCoreTest, APlacementFileThatCannotBeWrittenDoesNotKeepTheWindow
   RecordingPort port;
   auto core = MakeCore(port);
   ASSERT_TRUE(core->Create());
-  EXPECT_NO_THROW(core->CloseRequest());
+  EXPECT_NO_THROW(EXPECT_TRUE(core->CloseRequest()));
   ASSERT_EQ(port.errors.size(), 1u);
   EXPECT_NE(port.errors[0].find(dir_ / "config"), std::string::npos) << port.errors[0];
 }
@@ -424,7 +431,7 @@ TEST_F(MainWindowCoreTest, TheNextStartReopensTheProjectOpenAtExit) {
       auto core = MakeCore(port, c.first_run);
       ASSERT_TRUE(core->Create());
       core->DeferredStart();
-      core->CloseRequest();
+      EXPECT_TRUE(core->CloseRequest());
     }
     c.between();
     RecordingPort port;
@@ -458,7 +465,7 @@ TEST_F(MainWindowCoreTest, BatchOpensAndCompilesEachProjectThenCloses) {
   EXPECT_EQ(port.calls.back(), "PostClose");
   EXPECT_TRUE(port.messages.empty()) << "a batch asks nothing";
 
-  core->CloseRequest();
+  EXPECT_TRUE(core->CloseRequest());
   EXPECT_EQ(ReadPlacementFile(PlacementPath())->action_caption, c);
 }
 

@@ -32,6 +32,17 @@ class ScriptedPort : public ProjectPort {
   std::deque<std::optional<std::string>> chosen_files;
   std::vector<std::string> questions;
   std::vector<FileDialogOptions> dialogs;
+  // Edits the front end holds unapplied, and whether applying them works.
+  bool unapplied = false;
+  bool applies = true;
+  int applied = 0;
+
+  bool HoldsUnappliedEdits() override { return unapplied; }
+  bool ApplyEdits() override {
+    ++applied;
+    if (applies) unapplied = false;
+    return applies;
+  }
 
   MessageAnswer Ask(MessageKind, std::string_view, std::string_view text, MessageButtons) override {
     questions.emplace_back(text);
@@ -278,6 +289,61 @@ TEST_F(ProjectFilesTest, YesAtTheQuestionSavesFirst) {
   EXPECT_EQ(check.Fields.title, "Edited");
 }
 
+// What the unsaved-changes question lets Open and New do: a cancelled Save
+// As after Yes, or edits of the front end that refuse to be applied, keep
+// the project with its changes as Cancel does.
+TEST_F(ProjectFilesTest, TheQuestionGoesOnOnlyWhenTheChangesAreSettled) {
+  const std::string other = SaveFullProject("other.qvx");
+  const struct {
+    const char* name;
+    bool modified;
+    bool unapplied;
+    bool applies;
+    MessageAnswer answer;
+    std::optional<std::string> save_as;  // the Save As dialog's answer, for Untitled
+    bool goes_on;
+    int applied;
+  } cases[] = {
+      {"Yes, Save As cancelled", true, false, true, MessageAnswer::kYes, std::nullopt, false, 0},
+      {"Yes, saved as", true, false, true, MessageAnswer::kYes, PathOf("saved.qvx"), true, 0},
+      {"unapplied edits only, No", false, true, true, MessageAnswer::kNo, std::nullopt, true, 0},
+      {"unapplied edits, Yes", false, true, true, MessageAnswer::kYes, PathOf("saved.qvx"), true,
+       1},
+      {"unapplied edits refused, Yes", false, true, false, MessageAnswer::kYes, std::nullopt, false,
+       1},
+      {"unapplied edits, Cancel", false, true, true, MessageAnswer::kCancel, std::nullopt, false,
+       0},
+  };
+  for (const auto& c : cases) {
+    for (const bool open : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (open ? ", Open" : ", New"));
+      model_.ProjectModified = false;
+      port_ = ScriptedPort();
+      files_.New();
+      model_.Fields.title = "Unsaved edit";
+      model_.ProjectModified = c.modified;
+      port_.unapplied = c.unapplied;
+      port_.applies = c.applies;
+      port_.answers = {c.answer};
+      if (c.answer == MessageAnswer::kYes && c.applies) port_.chosen_files = {c.save_as};
+      if (open) {
+        files_.Open(other);
+      } else {
+        files_.New();
+      }
+      EXPECT_EQ(port_.questions.size(), 1u);
+      EXPECT_EQ(port_.applied, c.applied);
+      EXPECT_EQ(model_.Fields.title != "Unsaved edit", c.goes_on);
+      if (c.save_as && c.goes_on) {
+        ProjectModel check;
+        ProjectFiles reader(check, zip_, port_, PathOf("work") + "/", Places());
+        reader.Open(*c.save_as);
+        EXPECT_EQ(check.Fields.title, "Unsaved edit");
+      }
+    }
+  }
+}
+
 TEST_F(ProjectFilesTest, NewWithoutDefaultsHoldsTheNineFlags) {
   SaveFullProject("p.qvx");
   files_.New();
@@ -298,8 +364,11 @@ TEST_F(ProjectFilesTest, SaveAsDefaultThenNewLoadsTheDefaults) {
   PreferenceValues controls = PreferenceValues::FromSettings(model_.PrefsList);
   controls.AllowPrint = false;
   controls.CustomAVI = true;
+  const ProjectFields fields = model_.Fields;
+  ASSERT_NE(fields, ProjectFields{});
   files_.SaveAsDefault(controls);
-  EXPECT_EQ(model_.Fields, ProjectFields{}) << "the project page's fields are emptied";
+  EXPECT_EQ(model_.Fields, fields) << "the project's own fields are no defaults: they stay";
+  EXPECT_FALSE(model_.ProjectModified);
   EXPECT_EQ(StatPath(files_.DefaultsFile())->mode, 0600u);
   EXPECT_EQ(files_.DefaultsFile(), PathOf("bin/quorvex.def"));
 

@@ -1,14 +1,19 @@
 #include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "app/placement_file.h"
+#include "project/setting_keys.h"
 #include "tests/ui/window_fixture.h"
 
 namespace quorvex::testing {
@@ -24,12 +29,33 @@ bool SamePicture(const QImage& a, const QImage& b) {
   return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
 }
 
+// Makes `dir` the current directory, as for a program started there, until
+// it goes.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::filesystem::path& dir)
+      : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+  ~CurrentDirectory() { std::filesystem::current_path(before_); }
+
+ private:
+  std::filesystem::path before_;
+};
+
 class MainWindowTest : public WindowTest {
  protected:
   QStackedWidget* Pages() { return Find<QStackedWidget>("PagesCtrl"); }
   ui::PageTransition* Transition() { return Find<ui::PageTransition>("Transition1"); }
   bool Shown(const char* name) { return Find(name)->isVisible(); }
   bool Enabled(const char* name) { return Find(name)->isEnabled(); }
+
+ public:
+  void Press(const char* button) { QTest::mouseClick(Find(button), Qt::LeftButton); }
+  using WindowTest::At;
+  using WindowTest::Find;
 };
 
 TEST_F(MainWindowTest, StartsOnTheProjectPageWithItsTransition) {
@@ -156,6 +182,17 @@ TEST_F(MainWindowTest, ModesShowAndHideTheButtons) {
   EXPECT_TRUE(Shown("SaveBtn") && Shown("SaveAsBtn"));
   EXPECT_FALSE(window.Core().Model().ProjectModified);
 
+  // New from the preferences leaves them for the project page, with Save and
+  // Save As.
+  window.PrefsBtnClick();
+  FinishTransition();
+  window.NewBtnClick();
+  EXPECT_EQ(window.CurrentPage(), Page::kProject);
+  EXPECT_FALSE(preview->Playing());
+  EXPECT_TRUE(Shown("CompileBtn"));
+  EXPECT_TRUE(Shown("SaveBtn") && Shown("SaveAsBtn"));
+  FinishTransition();
+
   // OK commits the working copies and marks the project modified.
   window.PrefsBtnClick();
   window.OKBtnClick();
@@ -196,6 +233,100 @@ TEST_F(MainWindowTest, TypingATitleMarksTheProjectAndCloseAsks) {
   EXPECT_EQ(questions_.asked[0].text,
             "Untitled\r\nhas changed and not been saved, Do you wish to save it now ?");
   EXPECT_TRUE(std::filesystem::exists(Placement()));
+}
+
+// Edits of the preferences and password pages that no OK has applied are
+// unsaved changes too: the close asks, Yes applies and saves them, No drops
+// them, Cancel (and Escape, which answers Cancel) keeps the window.
+TEST_F(MainWindowTest, TheCloseOffersTheEditsOfThePreferencesPages) {
+  const struct Case {
+    const char* name;
+    std::function<void(MainWindowTest&)> edit;  // on the open preferences page
+    std::optional<MessageAnswer> answer;        // none: nothing is asked
+    bool closes;
+    const char* allow_print;  // in the project afterwards
+    int protected_pages;
+  } cases[] = {
+      {"nothing edited", [](MainWindowTest&) {}, std::nullopt, true, "1", 0},
+      {"the password page accepted unchanged",
+       [](MainWindowTest& t) {
+         t.Press("SetPasswords");
+         t.Press("OKPageEncryptBtn");
+       },
+       std::nullopt, true, "1", 0},
+      {"on the password page, unchanged", [](MainWindowTest& t) { t.Press("SetPasswords"); },
+       std::nullopt, true, "1", 0},
+      {"a box, Yes", [](MainWindowTest& t) { t.Press("AllowPrint"); }, MessageAnswer::kYes, true,
+       "0", 0},
+      {"a box, No", [](MainWindowTest& t) { t.Press("AllowPrint"); }, MessageAnswer::kNo, true, "1",
+       0},
+      {"a box, Cancel", [](MainWindowTest& t) { t.Press("AllowPrint"); }, MessageAnswer::kCancel,
+       false, "1", 0},
+      {"a page password accepted on its page, Yes",
+       [](MainWindowTest& t) {
+         t.Press("SetPasswords");
+         t.Press("NewPassBtn");
+         t.Find<QLineEdit>("EncryptPageEdit")->setText(QString::fromStdString(t.At("site/a.html")));
+         t.Find<QComboBox>("PasswordEdit")->setEditText("Lamp#oil7");
+         t.Press("PassOKBtn");
+         t.Press("OKPageEncryptBtn");
+       },
+       MessageAnswer::kYes, true, "1", 1},
+      {"a page password still on the add-password page, Yes",
+       [](MainWindowTest& t) {
+         t.Press("SetPasswords");
+         t.Press("NewPassBtn");
+         t.Find<QLineEdit>("EncryptPageEdit")->setText(QString::fromStdString(t.At("site/a.html")));
+         t.Find<QComboBox>("PasswordEdit")->setEditText("Lamp#oil7");
+       },
+       MessageAnswer::kYes, true, "1", 1},
+  };
+  WriteFile("site/a.html", "<html>");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Placement());
+    ui::MainWindow& window = Start({});
+    FinishTransition();
+    ProjectModel& model = window.Core().Model();
+    model.Fields.web_dir = At("site");
+    window.Core().Files()->Save(At("p.qvx"));
+    window.PrefsBtnClick();
+    c.edit(*this);
+    if (c.answer) questions_.ExpectAsk(*c.answer);
+
+    EXPECT_EQ(window.close(), c.closes);
+    if (c.answer) {
+      EXPECT_EQ(questions_.asked.back().text,
+                At("p.qvx") + "\r\nhas changed and not been saved, Do you wish to save it now ?");
+    }
+    EXPECT_EQ(std::filesystem::exists(Placement()), c.closes);
+    window_.reset();
+    ui::MainWindow& reopened = Start({At("p.qvx")});
+    EXPECT_EQ(reopened.Core().Model().PrefsList.Value(kAllowPrint), c.allow_print);
+    EXPECT_EQ(reopened.Core().Model().PagesForPasswords.Count(), c.protected_pages);
+    window_.reset();
+  }
+}
+
+// A project named on the command line by a path relative to where the
+// program started is remembered whole, so that a start from another folder
+// reopens it.
+TEST_F(MainWindowTest, AProjectNamedByARelativePathIsRememberedWhole) {
+  ui::MainWindow& first = Start();
+  FinishTransition();
+  first.Core().Model().Fields.title = "Trips";
+  first.Core().Files()->Save(At("trips.qvx"));
+  window_.reset();
+  {
+    const CurrentDirectory here(temp_.Path());
+    ui::MainWindow& second = Start({"trips.qvx"});
+    EXPECT_EQ(second.Core().Model().ProjectFileName, At("trips.qvx"));
+    EXPECT_TRUE(second.close());
+  }
+  EXPECT_EQ(ReadPlacementFile(Placement())->action_caption, At("trips.qvx"));
+  window_.reset();
+  ui::MainWindow& third = Start({});
+  EXPECT_EQ(third.Core().Model().Fields.title, "Trips");
 }
 
 TEST_F(MainWindowTest, ThePlacementFileKeepsThePosition) {
@@ -322,6 +453,37 @@ TEST_F(CompilePageTest, AStartPageThatIsNoFileOfTheSiteIsWarnedOfAtTheEnd) {
   EXPECT_EQ(questions_.asked[1].text,
             "The start page gone.html is not a file of the site: the program will open on a page "
             "it cannot find.");
+  EXPECT_TRUE(std::filesystem::exists(At("out/trips")));
+}
+
+// A page protected under a web directory given relative to where the
+// program started is listed once, in the web directory's spelling, and the
+// site compiles.
+TEST_F(CompilePageTest, APageProtectedUnderARelativeWebDirectoryCompiles) {
+  const CurrentDirectory here(temp_.Path());
+  WriteFile("site/secret.html", "<html>secret</html>");
+  ui::MainWindow& window = StartWithSite();
+  ProjectModel& model = window.Core().Model();
+  model.Fields.web_dir = "site";
+  model.Fields.start_page = "site/index.html";
+  window.PrefsBtnClick();
+  Press("SetPasswords");
+  Press("NewPassBtn");
+  questions_.ExpectOpen(At("site/secret.html"));
+  Find<QAction>("EncryptPageEditBtn")->trigger();
+  Find<QComboBox>("PasswordEdit")->setEditText("Lamp#oil7");
+  Press("PassOKBtn");
+  auto* listed = Find<QListWidget>("PageBox");
+  ASSERT_EQ(listed->count(), 1);
+  EXPECT_EQ(listed->item(0)->text().toStdString(), "site/secret.html");
+  Press("OKPageEncryptBtn");
+  window.OKBtnClick();
+  FinishTransition();
+
+  questions_.ExpectAsk(MessageAnswer::kNo);  // test the compiled site?
+  window.CompileBtnClick();
+  EXPECT_EQ(questions_.asked.back().text,
+            "Compilation completed successfully. Do you wish to test your web site?");
   EXPECT_TRUE(std::filesystem::exists(At("out/trips")));
 }
 

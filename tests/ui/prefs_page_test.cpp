@@ -154,6 +154,45 @@ TEST_F(PrefsPageTest, DaysIsStoredWhileItsBoxIsOff) {
   EXPECT_EQ(Model().PrefsList.Value(kTimeOut), "0");
 }
 
+// A number of days the site cannot expire after is shown as the project holds
+// it and refused by OK while the site expires; nothing rewrites it.
+TEST_F(PrefsPageTest, DaysOutsideTheirRangeAreShownAndRefusedNeverRewritten) {
+  ui::MainWindow& window = Open();
+  const struct {
+    const char* days;
+    const char* time_out;
+    bool refused;
+  } cases[] = {
+      {"0", "1", true},      {"-5", "1", true},     {"36501", "1", true}, {"0", "0", false},
+      {"99999", "0", false}, {"36500", "1", false}, {"1", "1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.days) + " with TimeOut " + c.time_out);
+    Model().PrefsList.SetValue(kTimeOut, c.time_out);
+    Model().PrefsList.SetValue(kDays, c.days);
+    Model().ProjectModified = false;
+    window.PrefsBtnClick();
+    FinishTransition();
+    EXPECT_EQ(Find<QSpinBox>("Days")->value(), std::stoi(c.days));
+    if (c.refused) questions_.ExpectAsk(MessageAnswer::kOk);
+    window.OKBtnClick();
+    EXPECT_EQ(Model().PrefsList.Value(kDays), c.days);
+    if (!c.refused) {
+      EXPECT_EQ(window.CurrentPage(), Page::kProject);
+      FinishTransition();
+      continue;
+    }
+    EXPECT_EQ(questions_.asked.back().text,
+              std::string("The site cannot expire after ") + c.days +
+                  " days: give a whole number of days from 1 to 36500.");
+    EXPECT_EQ(window.CurrentPage(), Page::kPrefs);
+    EXPECT_FALSE(Model().ProjectModified);
+    window.CancelBtnClick();
+    FinishTransition();
+    EXPECT_EQ(Model().PrefsList.Value(kDays), c.days);
+  }
+}
+
 TEST_F(PrefsPageTest, ADaysThatIsNoNumberStopsTheOpening) {
   ui::MainWindow& window = Open();
   Model().PrefsList.SetValue(kDays, "3x");
@@ -190,8 +229,10 @@ TEST_F(PrefsPageTest, SaveAsDefaultWritesThePageAndLeavesTheProjectAlone) {
   EXPECT_EQ(window.CurrentPage(), Page::kPrefs);
   EXPECT_EQ(Model().PrefsList, before);
   EXPECT_FALSE(Model().ProjectModified);
-  // The project page's fields are emptied.
-  EXPECT_EQ(Model().Fields, ProjectFields{});
+  // The project's own fields are no defaults: they stay, and the next save
+  // keeps them.
+  const ProjectFields fields{At("site"), At("site/index.html"), "Trips", At("trips")};
+  EXPECT_EQ(Model().Fields, fields);
 
   // A new project starts from what was saved.
   window.CancelBtnClick();

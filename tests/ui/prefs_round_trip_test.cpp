@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/custom_animation.h"
 #include "media/avi_writer.h"
 #include "project/link_buttons.h"
 #include "project/project_files.h"
@@ -151,28 +152,38 @@ TEST_F(PrefsRoundTripTest, AnAnimationIsFetchedPlayedSavedAndCleared) {
   EXPECT_FALSE(std::filesystem::exists(WorkDir() + kAnimationEntry));
   EXPECT_EQ(preview->FileName(), WorkDir() + kDefaultAnimationFile);
 
-  // One it can play becomes def.avi and plays; its size earns a warning.
+  // One it can play is staged and plays; its size earns a warning. OK makes
+  // it def.avi.
   questions_.ExpectOpen(At("big.avi"));
   questions_.ExpectWarning();
   Press("FetchAVIFile");
   EXPECT_NE(questions_.asked.back().text.find("120x80"), std::string::npos);
-  EXPECT_EQ(ReadFile(WorkDir() + kAnimationEntry), ReadFile(At("big.avi")));
-  EXPECT_EQ(preview->FileName(), WorkDir() + kAnimationEntry);
+  EXPECT_EQ(ReadFile(WorkDir() + kStagedAnimationFile), ReadFile(At("big.avi")));
+  EXPECT_FALSE(std::filesystem::exists(WorkDir() + kAnimationEntry));
+  EXPECT_EQ(preview->FileName(), WorkDir() + kStagedAnimationFile);
   EXPECT_TRUE(preview->Playing());
   EXPECT_EQ(preview->FrameCount(), 2);
   window_->OKBtnClick();
+  EXPECT_EQ(ReadFile(WorkDir() + kAnimationEntry), ReadFile(At("big.avi")));
 
   SaveNewAndOpen("animated.qvx");
   EXPECT_EQ(ReadFile(WorkDir() + kAnimationEntry), ReadFile(At("big.avi")));
   window_->PrefsBtnClick();
   EXPECT_EQ(preview->FileName(), WorkDir() + kAnimationEntry);
 
-  // Clearing deletes it; the preview goes back to the default animation.
+  // Clearing plays the default animation again; Cancel keeps the project's.
   Press("ClearAVIFile");
-  EXPECT_FALSE(std::filesystem::exists(WorkDir() + kAnimationEntry));
   EXPECT_EQ(preview->FileName(), WorkDir() + kDefaultAnimationFile);
   EXPECT_TRUE(preview->Playing());
+  window_->CancelBtnClick();
+  EXPECT_EQ(ReadFile(WorkDir() + kAnimationEntry), ReadFile(At("big.avi")));
+  EXPECT_EQ(Model().PreviewFile, WorkDir() + kAnimationEntry);
+
+  // Clearing with OK deletes it.
+  window_->PrefsBtnClick();
+  Press("ClearAVIFile");
   window_->OKBtnClick();
+  EXPECT_FALSE(std::filesystem::exists(WorkDir() + kAnimationEntry));
   SaveNewAndOpen("animated.qvx");
   EXPECT_FALSE(std::filesystem::exists(WorkDir() + kAnimationEntry));
 }

@@ -55,8 +55,7 @@ TEST_F(ProjectPageTest, AStartPageOutsideTheWebDirectoryIsRefused) {
     questions_.asked.clear();
     Choose("StartPageEdit");
 
-    EXPECT_EQ(Edit("StartPageEdit")->text().toStdString(), c.accepted ? At(c.page) : "")
-        << c.page;
+    EXPECT_EQ(Edit("StartPageEdit")->text().toStdString(), c.accepted ? At(c.page) : "") << c.page;
     EXPECT_EQ(model_.ProjectModified, c.accepted) << c.page;
     if (!c.accepted) {
       ASSERT_EQ(questions_.asked.size(), 2u);
@@ -88,17 +87,20 @@ TEST_F(ProjectPageTest, ChoosersFillTheirFieldsAndCancellingChangesNothing) {
   EXPECT_FALSE(model_.ProjectModified);
 
   questions_.ExpectFolder(At("site"));
-  questions_.ExpectSave(At("program.exe"));
+  questions_.ExpectSave(At("alder"));
   Choose("WebDirEdit");
   Choose("OutputEdit");
   EXPECT_EQ(Edit("WebDirEdit")->text().toStdString(), At("site"));
   EXPECT_EQ(model_.Fields.web_dir, At("site"));
-  EXPECT_EQ(model_.Fields.output_file, At("program.exe"));
+  EXPECT_EQ(model_.Fields.output_file, At("alder"));
   EXPECT_TRUE(model_.ProjectModified);
   EXPECT_EQ(questions_.asked[3].text, "Choose a root folder :");
   const FileDialogOptions& save = questions_.dialogs.back();
   EXPECT_EQ(save.title, "Your Compiled Web Executable");
-  EXPECT_EQ(save.default_extension, "exe");
+  // A Linux program has no extension: the chooser adds none (not even the
+  // one a use before set), and its filter names none.
+  EXPECT_EQ(save.default_extension, "");
+  EXPECT_EQ(save.filter.find(".exe"), std::string::npos);
 }
 
 TEST_F(ProjectPageTest, TheFirstEditKeepsTheCursorWhereTheUserTypes) {

@@ -173,8 +173,29 @@ TEST_F(SetupPrefsPageTest, AnUnknownOrMissingDestinationSelectsProgramFiles) {
   for (const char* destination : {"", "Elsewhere", "desktop ", "Desktop\tX"}) {
     Load(SetupWorkOf({"", "0", "0", "0", "", "", "0", "", "", "Windows"}));
     Load(SetupWorkOf({"", "0", "0", "0", "", "", "0", "", "", destination}));
-    EXPECT_EQ(Find<QComboBox>("Destination")->currentText(), "Program Files") << destination;
+    EXPECT_EQ(Find<QComboBox>("Destination")->currentText(), "Applications (~/.local/opt)")
+        << destination;
     EXPECT_EQ(StoredValue("DestDir"), "Program Files") << destination;
+  }
+}
+
+// The list shows where each destination puts the program on this system; the
+// project keeps the names its files have always held.
+TEST_F(SetupPrefsPageTest, TheDestinationsShowWhereTheyInstall) {
+  const std::pair<const char*, const char*> destinations[] = {
+      {"Program Files", "Applications (~/.local/opt)"},
+      {"Desktop", "Desktop"},
+      {"Windows", "Shared data (~/.local/share)"},
+      {"Setup Directory", "Beside the installation package"},
+  };
+  auto* list = Find<QComboBox>("Destination");
+  ASSERT_EQ(list->count(), 4);
+  for (int i = 0; i < 4; ++i) {
+    const auto& [stored, shown] = destinations[i];
+    EXPECT_EQ(list->itemText(i).toStdString(), shown);
+    Load(SetupWorkOf({"", "0", "0", "0", "", "", "0", "", "", stored}));
+    EXPECT_EQ(list->currentText().toStdString(), shown);
+    EXPECT_EQ(StoredValue("DestDir"), stored);
   }
 }
 
@@ -325,7 +346,7 @@ TEST_F(SetupPrefsPageTest, ResetEmptiesTheFieldsAndSelectsProgramFiles) {
   page_->Reset();
   EXPECT_EQ(Find<QLineEdit>("FileNameBox")->text(), "");
   EXPECT_EQ(Find<QLineEdit>("DirName")->text(), "");
-  EXPECT_EQ(Find<QComboBox>("Destination")->currentText(), "Program Files");
+  EXPECT_EQ(Find<QComboBox>("Destination")->currentText(), "Applications (~/.local/opt)");
   // The boxes keep their states.
   EXPECT_TRUE(Box("SetupSeperateData").isChecked());
   EXPECT_TRUE(Box("ShowLicence").isChecked());
@@ -344,6 +365,10 @@ TEST_F(SetupPrefsPageTest, ThePackageChooserFillsTheFileNameBox) {
   ASSERT_EQ(questions_.dialogs.size(), 2u);
   EXPECT_EQ(questions_.dialogs[0].title, "Installation Package");
   EXPECT_EQ(questions_.dialogs[0].file_name, "/old/setup.exe");
+  // A Linux program has no extension: the chooser adds none, and its filter
+  // names none.
+  EXPECT_EQ(questions_.dialogs[0].default_extension, "");
+  EXPECT_EQ(questions_.dialogs[0].filter.find(".exe"), std::string::npos);
 }
 
 TEST_F(SetupPrefsPageTest, LabelMnemonicsMoveToTheirFields) {
@@ -412,16 +437,17 @@ TEST_F(SetupPrefsPageTest, TheEditorPrefersTheProjectsSavedLicence) {
   editor->reject();
 }
 
-TEST_F(SetupPrefsPageTest, SaveWritesDeflicAndTheLicencePathFollows) {
+// The licence saved waits beside the project's until the preferences' OK.
+TEST_F(SetupPrefsPageTest, SaveWritesTheStagedLicenceAndTheLicencePathFollows) {
   Load(SetupWorkOf({"", "0", "0", "1", WorkDir() + "defaultlic", "", "0", "", "", ""}));
   ui::LicenceWindow* editor = OpenEditor();
   ASSERT_NE(editor, nullptr);
   Type(*editor, "Ünïcode licence\nline two");
   MenuItem(*editor, "&Save")->trigger();
 
-  EXPECT_EQ(ReadFile(temp_ / "deflic"), "Ünïcode licence\nline two");
+  EXPECT_EQ(ReadFile(temp_ / "staged-deflic"), "Ünïcode licence\nline two");
   EXPECT_EQ(ReadFile(temp_ / "defaultlic"), kDefaultText);
-  EXPECT_EQ(StoredValue("LicencePath"), WorkDir() + "deflic");
+  EXPECT_EQ(StoredValue("LicencePath"), WorkDir() + "staged-deflic");
   MenuItem(*editor, "&Exit")->trigger();  // saved: no question
   FinishClosing();
   EXPECT_EQ(page_->findChild<ui::LicenceWindow*>(), nullptr);
@@ -447,13 +473,13 @@ TEST_F(SetupPrefsPageTest, LoadFromFileAndSaveToFile) {
   questions_.ExpectSave((temp_ / "out.txt").string());
   MenuItem(*editor, "Save To &File")->trigger();
   EXPECT_EQ(ReadFile(temp_ / "out.txt"), "Mine\nwith Windows line ends\n");
-  EXPECT_FALSE(std::filesystem::exists(temp_ / "deflic"));
+  EXPECT_FALSE(std::filesystem::exists(temp_ / "staged-deflic"));
   EXPECT_EQ(questions_.dialogs.at(0).title, "Load Licence From File");
 
   // Neither is the project's licence yet: closing asks.
   questions_.ExpectAsk(MessageAnswer::kNo);
   editor->close();
-  EXPECT_FALSE(std::filesystem::exists(temp_ / "deflic"));
+  EXPECT_FALSE(std::filesystem::exists(temp_ / "staged-deflic"));
   EXPECT_EQ(StoredValue("LicencePath"), WorkDir() + "defaultlic");
 }
 
@@ -469,7 +495,7 @@ TEST_F(SetupPrefsPageTest, ClosingWithUnsavedEditsAsks) {
   };
   for (const auto& c : cases) {
     for (const bool by_exit : {true, false}) {
-      std::filesystem::remove(temp_ / "deflic");
+      std::filesystem::remove(temp_ / "staged-deflic");
       Load(SetupWorkOf({"", "0", "0", "1", WorkDir() + "defaultlic", "", "0", "", "", ""}));
       QPointer<ui::LicenceWindow> editor = OpenEditor();
       ASSERT_NE(editor, nullptr);
@@ -486,11 +512,11 @@ TEST_F(SetupPrefsPageTest, ClosingWithUnsavedEditsAsks) {
                                std::to_string(static_cast<int>(c.answer));
       ASSERT_EQ(questions_.asked.size(), 1u) << what;
       EXPECT_EQ(editor.isNull(), c.closes) << what;
-      EXPECT_EQ(std::filesystem::exists(temp_ / "deflic"), c.saves) << what;
+      EXPECT_EQ(std::filesystem::exists(temp_ / "staged-deflic"), c.saves) << what;
       if (c.saves) {
-        EXPECT_EQ(ReadFile(temp_ / "deflic"), "Edited") << what;
+        EXPECT_EQ(ReadFile(temp_ / "staged-deflic"), "Edited") << what;
       }
-      EXPECT_EQ(StoredValue("LicencePath"), WorkDir() + (c.saves ? "deflic" : "defaultlic"))
+      EXPECT_EQ(StoredValue("LicencePath"), WorkDir() + (c.saves ? "staged-deflic" : "defaultlic"))
           << what;
       if (editor) {
         EXPECT_TRUE(editor->isVisible()) << what;
@@ -510,7 +536,7 @@ TEST_F(SetupPrefsPageTest, LatinOneBytesReadAsLatinOne) {
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->Editor().toPlainText(), QString::fromUtf8("Café naïve © 2024 ÿ"));
   MenuItem(*editor, "&Save")->trigger();
-  EXPECT_EQ(ReadFile(temp_ / "deflic"), "Café naïve © 2024 ÿ");
+  EXPECT_EQ(ReadFile(temp_ / "staged-deflic"), "Café naïve © 2024 ÿ");
   editor->reject();
 }
 
@@ -541,7 +567,7 @@ TEST_F(SetupPrefsPageTest, FilesThatCannotBeReadAreReportedByName) {
     EXPECT_NE(questions_.asked.back().text.find(path), std::string::npos);
     editor->reject();  // nothing unsaved
     FinishClosing();
-    std::filesystem::remove(temp_ / "deflic");
+    std::filesystem::remove(temp_ / "staged-deflic");
   }
   // A file of exactly 1 MB is still read: 16384 lines of 63 letters.
   std::string lines;
@@ -555,8 +581,8 @@ TEST_F(SetupPrefsPageTest, FilesThatCannotBeReadAreReportedByName) {
 }
 
 TEST_F(SetupPrefsPageTest, AFailedSaveKeepsTheOldLicenceAndTheWindow) {
-  // A deflic that cannot be replaced: a folder with something in it.
-  std::filesystem::create_directories(temp_ / "deflic" / "inside");
+  // A staged licence that cannot be replaced: a folder with something in it.
+  std::filesystem::create_directories(temp_ / "staged-deflic" / "inside");
   Load(SetupWorkOf({"", "0", "0", "1", WorkDir() + "defaultlic", "", "0", "", "", ""}));
   QPointer<ui::LicenceWindow> editor = OpenEditor();
   ASSERT_NE(editor, nullptr);
@@ -564,7 +590,7 @@ TEST_F(SetupPrefsPageTest, AFailedSaveKeepsTheOldLicenceAndTheWindow) {
   questions_.asked.clear();
   questions_.ExpectError();
   MenuItem(*editor, "&Save")->trigger();
-  EXPECT_NE(questions_.asked.at(0).text.find(WorkDir() + "deflic"), std::string::npos)
+  EXPECT_NE(questions_.asked.at(0).text.find(WorkDir() + "staged-deflic"), std::string::npos)
       << questions_.asked.at(0).text;
   EXPECT_EQ(StoredValue("LicencePath"), WorkDir() + "defaultlic");
 
@@ -587,7 +613,7 @@ TEST_F(SetupPrefsPageTest, AFailedSaveKeepsTheOldLicenceAndTheWindow) {
   editor->reject();
   FinishClosing();
   EXPECT_TRUE(editor.isNull());
-  EXPECT_TRUE(std::filesystem::is_directory(temp_ / "deflic" / "inside"));
+  EXPECT_TRUE(std::filesystem::is_directory(temp_ / "staged-deflic" / "inside"));
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ SECRET_MARKER = b"keepers-secret-log"
 AGENT_TAG = b'<script src="/qv/agent.js"></script>'
 
 PROGRAM_DIR = "Harbour Rides"
-DESTINATION = "Desktop"  # the item below the first, "Program Files"
+DESTINATION = "Desktop"  # the item below the first, "Program Files" (shown as "Applications")
 LINK_CAPTION = "Rides = fun"
 LINK_TARGET = "https://example.org/rides?day=sat&km=40"
 LICENCE = "Ride at your own risk = no refunds."
