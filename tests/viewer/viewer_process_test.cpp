@@ -129,6 +129,15 @@ class ViewerProcessTest : public ViewerSiteTest {
   HttpResponse PostSitePassword(const std::string& password) const {
     return session_.PostUi("/", "password=" + password);
   }
+  // A wrong whole-site password, given as the browser gives it: every
+  // attempt is answered by a redirect to the page it came from, which then
+  // shows what came of it, once. Returns that page.
+  HttpResponse SiteAttempt(const std::string& password) const {
+    const HttpResponse posted = PostSitePassword(password);
+    EXPECT_EQ(posted.status, 303) << posted.body;
+    EXPECT_EQ(posted.Header("location"), "/");
+    return session_.Get(session_.ui_port, "/");
+  }
   // Unlocks the protected page `path` with `password` (form-encoded) and
   // shows it from its own port, where the site's port now leads.
   HttpResponse UnlockAndShow(const std::string& path, const std::string& password) {
@@ -607,7 +616,7 @@ TEST_F(ViewerProcessTest, FloodOfWrongPasswordsIsSlowedDownAndUnlocksNothing) {
     // answer's text; the site's on its password page.
     const bool whole_site = !c.site_password.empty();
     const auto attempt = [&](const std::string& password) {
-      return whole_site ? PostSitePassword(password)
+      return whole_site ? SiteAttempt(password)
                         : session_.Unlock("/site/sub/Secret.html", password);
     };
     constexpr int kAttempts = 200;
@@ -620,14 +629,25 @@ TEST_F(ViewerProcessTest, FloodOfWrongPasswordsIsSlowedDownAndUnlocksNothing) {
       if (whole_site) {
         ASSERT_NE(response.body.find("qv-password-form"), std::string::npos) << i;
       }
-      if (response.status == (whole_site ? 200 : 403)) {
-        ASSERT_NE(response.body.find("That password is not right."), std::string::npos) << i;
+      if (response.body.find("That password is not right.") != std::string::npos) {
+        ASSERT_EQ(response.status, whole_site ? 200 : 403) << i;
         ++checked;
       } else {
-        // Answered at once, without a check, while the wait lasts.
-        ASSERT_EQ(response.status, 429) << i;
+        // Answered at once, without a check, while the wait lasts: the
+        // prompt's answer says how long in its status and header, the
+        // password page in its text.
         ASSERT_GE(checked, 3);
-        const std::string wait = response.Header("retry-after");
+        std::string wait;
+        if (whole_site) {
+          ASSERT_EQ(response.status, 200) << i;
+          std::smatch said;
+          ASSERT_TRUE(std::regex_search(response.body, said, std::regex("Please wait (\\d+) second")))
+              << response.body;
+          wait = said[1];
+        } else {
+          ASSERT_EQ(response.status, 429) << i;
+          wait = response.Header("retry-after");
+        }
         ASSERT_TRUE(std::stoi(wait) >= 1 && std::stoi(wait) <= 30) << i;
         ASSERT_NE(response.body.find("Too many wrong passwords. Please wait " + wait + " second"),
                   std::string::npos)
@@ -678,7 +698,7 @@ TEST_F(ViewerProcessTest, WholeSitePasswordGuardsEverything) {
     EXPECT_EQ(response.body, "") << target;
   }
   const std::string wrong = RefusedPasswords(program_, "WebPrefs", 1)[0];
-  EXPECT_NE(PostSitePassword(wrong).body.find("id=\"qv-error\""), std::string::npos);
+  EXPECT_NE(SiteAttempt(wrong).body.find("id=\"qv-error\""), std::string::npos);
   // The right password counts only from the UI's own page: from its origin,
   // with the action key.
   const std::string right = "password=whole+site";

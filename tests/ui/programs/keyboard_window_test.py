@@ -203,8 +203,8 @@ class KeyboardWindowTest(unittest.TestCase):
         self.key("alt+p")
         self.change_page("Return", "Enter on the preferences page")
 
-        # Save As, then the compile; the compile's question about testing the
-        # site is answered No.
+        # Save As, then the compile; the message that says what it wrote is
+        # closed with Escape.
         self.key("ctrl+shift+s")
         dialog = self.session.find_window("^Save Project As")
         time.sleep(1.0)  # the dialog fills its folder view and takes the focus
@@ -214,7 +214,7 @@ class KeyboardWindowTest(unittest.TestCase):
         self.session.wait_gone(dialog)
         self.wait_for_file(project, "Ctrl+Shift+S")
         self.key("F5")
-        self.session.close_with_key(self.wait_for_box("Information"), "alt+n")
+        self.session.close_with_key(self.wait_for_box("Information"), "Escape")
         self.wait_for_file(output, "F5")
 
         # Ctrl+Q ends the program; a question about unsaved changes is
