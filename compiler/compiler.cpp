@@ -69,8 +69,9 @@ constexpr const char* kAbortQuestion = "Abort the compilation ?";
 constexpr const char* kCompletedMessage = "Compilation completed successfully.";
 constexpr const char* kTestQuestion = "Do you wish to test your web site?";
 
-constexpr const char* kOutputFilter =
-    "Executable Web       (*.exe)|*.exe|All Files                      (*.*)|*.*";
+// A Linux program has no extension: the chooser adds none (as the project
+// page's chooser).
+constexpr const char* kOutputFilter = "Executable Web|*";
 
 }  // namespace
 
@@ -230,7 +231,7 @@ std::optional<CompileSummary> Compiler::Compile(Run& run) {
     const std::optional<std::string> chosen = port_.ChooseSaveFile(FileDialogOptions{
         .title = "Select Your Compiled Web Executable",
         .filter = kOutputFilter,
-        .default_extension = "exe",
+        .default_extension = "",
         .initial_directory = std::nullopt,
         .file_name = std::nullopt,
         .must_exist = false,

@@ -295,7 +295,7 @@ class Walk:
         Display User Licence enables the licence editor."""
         self.session.click(*box_point(self.place, INSTALL_FILE_BOX))
         self.press(INSTALL_PREFS_BUTTON)
-        self.type_into(SETUP_FILE_FIELD, os.path.join(home, "setup.exe"))
+        self.type_into(SETUP_FILE_FIELD, os.path.join(home, "harbour-lane-setup"))
         self.type_into(PROGRAM_DIR_FIELD, PROGRAM_DIRECTORY)
         self.session.click(*box_point(self.place, SHOW_LICENCE_BOX))
         self.shot("setup-prefs-page.png")

@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include <unistd.h>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -8,6 +10,7 @@
 #include <QProcess>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QUrl>
 #include <exception>
 #include <iostream>
@@ -16,6 +19,7 @@
 
 #include "app/custom_animation.h"
 #include "archive/zip_errors.h"
+#include "platform/app_browsers.h"
 #include "platform/file_system.h"
 #include "platform/shown_text.h"
 #include "project/preference_values.h"
@@ -346,7 +350,20 @@ void MainWindow::CompileClick() {
 }
 
 void MainWindow::HelpBtnClick() {
-  if (!help_file_.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(help_file_)));
+  if (help_file_.empty()) return;
+  const QUrl manual = QUrl::fromLocalFile(ToQString(help_file_));
+  // The desktop's browser may be a Chromium one, which does not start for
+  // root with its sandbox: root gets one started without it.
+  if (::geteuid() == 0) {
+    for (const char* name : kAppBrowsers) {
+      const QString browser = QStandardPaths::findExecutable(name);
+      if (!browser.isEmpty() &&
+          QProcess::startDetached(browser, {kRootBrowserSwitch, manual.toString()})) {
+        return;
+      }
+    }
+  }
+  QDesktopServices::openUrl(manual);
 }
 
 void MainWindow::PrefsBtnClick() {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/app_browsers.h"
 #include "viewer/expiry_store.h"
 #include "viewer/state_files.h"
 
@@ -23,12 +24,6 @@ extern char** environ;
 
 namespace quorvex::viewer {
 namespace {
-
-// Chromium-family browsers that know --app, most common first.
-constexpr const char* kAppBrowsers[] = {
-    "chromium",      "chromium-browser", "google-chrome", "google-chrome-stable",
-    "brave-browser", "microsoft-edge",   "vivaldi",
-};
 
 // Password saving off: the site's passwords are typed into the viewer's own
 // page and are not to be kept by the browser.
@@ -161,7 +156,7 @@ std::vector<std::string> BrowserArguments(const BrowserWindow& window, uid_t eff
   if (!window.window_class.empty()) arguments.push_back("--class=" + window.window_class);
   arguments.push_back("--no-first-run");
   arguments.push_back("--no-default-browser-check");
-  if (effective_uid == 0) arguments.push_back("--no-sandbox");
+  if (effective_uid == 0) arguments.push_back(kRootBrowserSwitch);
   return arguments;
 }
 

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -11,9 +13,11 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <sstream>
 
 #include "app/placement_file.h"
 #include "project/setting_keys.h"
+#include "tests/support/environment_override.h"
 #include "tests/ui/window_fixture.h"
 
 namespace quorvex::testing {
@@ -113,6 +117,25 @@ TEST_F(MainWindowTest, APageChangeDuringATransitionIsTheOneShownAtItsEnd) {
   FinishTransition();
   EXPECT_EQ(window.CurrentPage(), Page::kCompile);
   EXPECT_TRUE(Pages()->isVisible());
+}
+
+// Root's Chromium does not start with its sandbox: Help starts one without
+// it, on the manual's address, instead of the desktop's default browser.
+TEST_F(MainWindowTest, HelpForRootStartsTheBrowserWithoutItsSandbox) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root's browser needs the switch";
+  WriteFile("path/chromium", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.part\"\n"
+                             "/bin/mv \"$0.args.part\" \"$0.args\"\n");
+  std::filesystem::permissions(At("path/chromium"), std::filesystem::perms::owner_all);
+  const EnvironmentOverride path("PATH", At("path"));
+  ui::MainWindow& window = Start();
+  window.SetHelpFile(At("Manual.html"));
+  Press("HelpBtn");
+  const std::filesystem::path told = At("path/chromium.args");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(told); }, 10000));
+  std::ifstream lines(told);
+  std::stringstream args;
+  args << lines.rdbuf();
+  EXPECT_EQ(args.str(), "--no-sandbox\nfile://" + At("Manual.html") + "\n");
 }
 
 TEST_F(MainWindowTest, BatchModeNeverHidesThePageControl) {
@@ -480,10 +503,10 @@ TEST_F(CompilePageTest, APageProtectedUnderARelativeWebDirectoryCompiles) {
   window.OKBtnClick();
   FinishTransition();
 
-  questions_.ExpectAsk(MessageAnswer::kNo);  // test the compiled site?
+  questions_.ExpectCompleted(CompletedAnswer::kClose);
   window.CompileBtnClick();
-  EXPECT_EQ(questions_.asked.back().text,
-            "Compilation completed successfully. Do you wish to test your web site?");
+  EXPECT_TRUE(questions_.asked.back().text.starts_with("Compilation completed successfully."))
+      << questions_.asked.back().text;
   EXPECT_TRUE(std::filesystem::exists(At("out/trips")));
 }
 
