@@ -304,8 +304,8 @@ TEST_F(CompileTest, EmptyOutputFieldAsksForAPathForThisCompileOnly) {
   ASSERT_EQ(port_.dialogs.size(), 1u);
   EXPECT_EQ(port_.dialogs[0].title, "Select Your Compiled Web Executable");
   EXPECT_EQ(port_.dialogs[0].filter,
-            "Executable Web       (*.exe)|*.exe|All Files                      (*.*)|*.*");
-  EXPECT_EQ(port_.dialogs[0].default_extension, "exe");
+            "Executable Web|*");
+  EXPECT_EQ(port_.dialogs[0].default_extension, "");  // a Linux program has no extension
   EXPECT_EQ(EntryNames(Path("chosen/program")).front(), "WebPrefs");
   EXPECT_EQ(model_.Fields.output_file, "");
   EXPECT_EQ(model_.PrefsList.Value(kWebExFile), "");
