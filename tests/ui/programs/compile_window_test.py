@@ -28,6 +28,8 @@ SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__)))))
 sys.path.insert(0, os.path.join(SOURCE_DIR, "tools"))
 from x11_session import Session  # noqa: E402
+from window_places import (  # noqa: E402
+    ABORT_BUTTON, CLOSE_MARK, COMPILE_BUTTON, PAGE_AREA, POINTER_REST, WINDOW_SIZE)
 
 if len(sys.argv) != 3:
     sys.exit("usage: compile_window_test.py BIN_DIR OUT_DIR")
@@ -36,14 +38,6 @@ QUORVEX = os.path.join(BIN_DIR, "quorvex")
 QUORVEXC = os.path.join(BIN_DIR, "quorvexc")
 
 DESKTOP = (0xE8, 0xE8, 0xE8)
-WINDOW_SIZE = (602, 400)
-POINTER_REST = (5, 5)
-# Places within the main window (left, top, width, height).
-PAGE_AREA = (151, 82, 418, 285)
-COMPILE_BUTTON = (89, 271, 39, 59)
-CLOSE_MARK = (566, 50, 19, 20)
-# The compile page's button: Abort while a compile runs, Back once it is done.
-ABORT_BUTTON = (160, 222, 98, 35)
 # Random bytes, which deflate cannot shrink: adding them takes long enough
 # for the questions below to be asked while the file is being added.
 LARGE_FILE_BYTES = 64 << 20

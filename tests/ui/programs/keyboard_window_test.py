@@ -28,6 +28,8 @@ SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__)))))
 sys.path.insert(0, os.path.join(SOURCE_DIR, "tools"))
 from x11_session import Session  # noqa: E402
+from window_places import (  # noqa: E402
+    PAGE_AREA, PAGE_SIGNATURE, WINDOW_SIZE, differing_share)
 
 if len(sys.argv) != 3:
     sys.exit("usage: keyboard_window_test.py BIN_DIR OUT_DIR")
@@ -36,20 +38,8 @@ QUORVEX = os.path.join(BIN_DIR, "quorvex")
 QUORVEXC = os.path.join(BIN_DIR, "quorvexc")
 
 DESKTOP = (0x30, 0x60, 0x30)
-WINDOW_SIZE = (602, 400)
-PAGE_AREA = (151, 82, 418, 285)
-# The part of the page area that tells the pages apart; above it the
-# preferences page plays its preview animation, which never stands still.
-PAGE_SIGNATURE = (0, 105, 418, 180)
 TITLE = "Tidal Almanac"
 INDEX_HTML = b"<html><body><p>almanac</p></body></html>\n"
-
-
-def differing_share(first, second):
-    """The share of pixels (RGB triples) that differ between two pictures of
-    one size."""
-    differing = sum(1 for i in range(0, len(first), 3) if first[i:i + 3] != second[i:i + 3])
-    return differing / (len(first) // 3)
 
 
 class KeyboardWindowTest(unittest.TestCase):

@@ -43,6 +43,11 @@ SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__)))))
 sys.path.insert(0, os.path.join(SOURCE_DIR, "tools"))
 from x11_session import Session  # noqa: E402
+from window_places import (  # noqa: E402
+    ABORT_BUTTON, ADD_BUTTON, ALLOW_PRINT_MARK, CLOSE_MARK, COMPILED_WEB_FIELD, COMPILE_BUTTON,
+    OK_BUTTON, PAGE_AREA, PAGE_FIELD, PAGE_SIGNATURE, PASSWORD_FIELD, POINTER_REST,
+    PREFERENCES_BUTTON, SAVE_AS_BUTTON, SETTLE, SET_PASSWORDS_BUTTON, STARTUP_PAGE_FIELD,
+    TITLE_FIELD, WEB_DIRECTORY_FIELD, WINDOW_SIZE, centre, differing_share)
 
 if len(sys.argv) != 3:
     sys.exit("usage: prefs_window_test.py BIN_DIR OUT_DIR")
@@ -51,31 +56,7 @@ QUORVEX = os.path.join(BIN_DIR, "quorvex")
 QUORVEXC = os.path.join(BIN_DIR, "quorvexc")
 
 DESKTOP = (0xE8, 0xE8, 0xE8)
-WINDOW_SIZE = (602, 400)
-# Where the pointer rests between clicks: on the desktop, so that no control
-# shows its hint balloon in a screenshot or a comparison.
-POINTER_REST = (5, 5)
-# A page transition lasts about half a second.
-SETTLE = 1.0
-
-# Places within the main window (left, top, width, height).
-PAGE_AREA = (151, 82, 418, 285)
-SAVE_AS_BUTTON = (14, 128, 100, 39)
-COMPILE_BUTTON = (89, 271, 39, 59)
-CLOSE_MARK = (566, 50, 19, 20)
-# Places within the page area.
-WEB_DIRECTORY_FIELD = (120, 67, 273, 22)
-STARTUP_PAGE_FIELD = (121, 99, 273, 22)
-TITLE_FIELD = (120, 130, 273, 21)
-COMPILED_WEB_FIELD = (120, 163, 273, 22)
-PREFERENCES_BUTTON = (156, 219, 98, 35)
-ALLOW_PRINT_MARK = (18, 190, 16, 17)  # the box's square, left of its caption
-SET_PASSWORDS_BUTTON = (306, 208, 94, 25)
-ADD_BUTTON = (11, 168, 85, 30)
-PAGE_FIELD = (122, 107, 273, 22)
-PASSWORD_FIELD = (121, 139, 274, 21)
-OK_BUTTON = (7, 245, 68, 30)  # the same place on all three pages
-BACK_BUTTON = (160, 222, 98, 35)  # the compile page's Abort, Back once it is done
+# Places within the page area (left, top, width, height).
 # The first two rows of the password page's list, below its caption bar.
 FIRST_ROW = (11, 22, 386, 16)
 SECOND_ROW = (11, 38, 386, 16)
@@ -96,9 +77,6 @@ DESTINATION_LIST = (180, 191, 224, 22)
 # The link buttons page: the first row's caption cell, below the grid's
 # caption bar and column titles.
 FIRST_CAPTION_CELL = (4, 70, 90, 16)
-# The part of the page area that tells the pages apart. Above it the
-# preferences page plays its preview animation, which never stands still.
-PAGE_SIGNATURE = (0, 105, 418, 180)
 
 TITLE = "Lighthouse Keepers"
 PASSWORD = "Lamp#oil7"
@@ -114,18 +92,6 @@ DESTINATION = "Desktop"  # the item below the first, "Program Files" (shown as "
 LINK_CAPTION = "Rides = fun"
 LINK_TARGET = "https://example.org/rides?day=sat&km=40"
 LICENCE = "Ride at your own risk = no refunds."
-
-
-def centre(control):
-    return (control[0] + control[2] // 2, control[1] + control[3] // 2)
-
-
-def differing_share(first, second):
-    """The share of pixels (RGB triples) that differ between two pictures
-    of one size."""
-    pixels = len(first) // 3
-    differing = sum(1 for i in range(0, len(first), 3) if first[i:i + 3] != second[i:i + 3])
-    return differing / pixels
 
 
 class PrefsWindowTest(unittest.TestCase):
@@ -342,7 +308,7 @@ class PrefsWindowTest(unittest.TestCase):
         self.click(self.window_point(COMPILE_BUTTON))
         self.session.close_with_key(self.wait_for_box("Information", "The compile"), "Escape")
         self.wait_for_file(output, "The compile")
-        self.click(self.page_point(BACK_BUTTON))
+        self.click(self.page_point(ABORT_BUTTON))
         self.wait_for_look(project_page,
                            "the window did not return to the project page after the compile")
 

@@ -33,6 +33,11 @@ SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__)))))
 sys.path.insert(0, os.path.join(SOURCE_DIR, "tools"))
 from x11_session import Session  # noqa: E402
+from window_places import (  # noqa: E402
+    ADD_BUTTON, ALLOW_PRINT_MARK, CLOSE_MARK, COMPILED_WEB_FIELD, EXIT_BUTTON, NEW_BUTTON,
+    OK_BUTTON, OPEN_BUTTON, PAGE_AREA, PAGE_FIELD, PAGE_SIGNATURE, PASSWORD_FIELD, POINTER_REST,
+    PREFERENCES_BUTTON, SAVE_AS_BUTTON, SAVE_BUTTON, SETTLE, SET_PASSWORDS_BUTTON,
+    STARTUP_PAGE_FIELD, TITLE_FIELD, WEB_DIRECTORY_FIELD, WINDOW_SIZE, centre, differing_share)
 
 if len(sys.argv) != 4:
     sys.exit("usage: unsaved_changes_window_test.py BIN_DIR ART_DIR OUT_DIR")
@@ -41,57 +46,22 @@ QUORVEX = os.path.join(BIN_DIR, "quorvex")
 QUORVEXC = os.path.join(BIN_DIR, "quorvexc")
 
 DESKTOP = (0xE8, 0xE8, 0xE8)
-WINDOW_SIZE = (602, 400)
-POINTER_REST = (5, 5)  # on the desktop: no hint balloon shows
-SETTLE = 1.0  # a page transition lasts about half a second
 # How long a window that should stay open is watched.
 STAYS = 1.5
 
-# Places within the main window (left, top, width, height).
-PAGE_AREA = (151, 82, 418, 285)
-OPEN_BUTTON = (14, 8, 100, 39)
-NEW_BUTTON = (14, 48, 100, 39)
-SAVE_BUTTON = (14, 88, 100, 39)
-SAVE_AS_BUTTON = (14, 128, 100, 39)
-EXIT_BUTTON = (14, 199, 100, 39)
-CLOSE_MARK = (566, 50, 19, 20)
+# Places (left, top, width, height) in the window, then in the page area.
 RAIL = (14, 8, 100, 160)  # Open, New, Save and Save As
-# Places within the page area.
-WEB_DIRECTORY_FIELD = (120, 67, 273, 22)
-STARTUP_PAGE_FIELD = (121, 99, 273, 22)
-TITLE_FIELD = (120, 130, 273, 21)
-COMPILED_WEB_FIELD = (120, 163, 273, 22)
-PREFERENCES_BUTTON = (156, 219, 98, 35)
 TIMEOUT_MARK = (221, 27, 16, 17)
 DAYS_FIELD = (360, 28, 43, 21)
 CUSTOM_AVI_MARK = (18, 70, 16, 17)
 FETCH_AVI_BUTTON = (141, 67, 70, 23)
 CLEAR_AVI_BUTTON = (211, 67, 70, 23)
-ALLOW_PRINT_MARK = (18, 190, 16, 17)
-SET_PASSWORDS_BUTTON = (306, 208, 94, 25)
-ADD_BUTTON = (11, 168, 85, 30)
-PAGE_FIELD = (122, 107, 273, 22)
-PASSWORD_FIELD = (121, 139, 274, 21)
-OK_BUTTON = (7, 245, 68, 30)  # the same place on the preferences and password pages
 DEFAULT_BUTTON = (157, 245, 96, 30)
 CANCEL_BUTTON = (334, 245, 68, 30)
-# The part of the page area that tells the pages apart, below the preview.
-PAGE_SIGNATURE = (0, 105, 418, 180)
 
 QUESTION = "has changed and not been saved"
 TITLE = "Tide Tables"
 PASSWORD = "Lamp#oil7"
-
-
-def centre(control):
-    return (control[0] + control[2] // 2, control[1] + control[3] // 2)
-
-
-def differing_share(first, second):
-    """The share of pixels (RGB triples) that differ between two pictures of
-    one size."""
-    pixels = len(first) // 3
-    return sum(1 for i in range(0, len(first), 3) if first[i:i + 3] != second[i:i + 3]) / pixels
 
 
 class UnsavedChangesWindowTest(unittest.TestCase):
