@@ -37,23 +37,6 @@ class CompileCommandTest : public ProjectCliTest {
     WriteSupportArchive();
   }
 
-  // The support archive beside bin/quorvex, with /bin/true for the viewer and
-  // `installer` for the installer program.
-  void WriteSupportArchive(const std::string& installer = "") const {
-    const std::vector<uint8_t> stub = testing::ReadFileBytes("/bin/true");
-    WriteArchive("bin/quorvex.dll",
-                 {{"Project.bmp", "BM"},
-                  {"Prefs.bmp", "BM"},
-                  {"Pass.bmp", "BM"},
-                  {"AddPass.bmp", "BM"},
-                  {"def.avi", "RIFF default"},
-                  {"[@@]header", std::string(stub.begin(), stub.end())},
-                  {"2", ""},
-                  {"[@@]Support", installer},
-                  {"defaultlic", "Licence"}},
-                 9, "", SupportSignatures);
-  }
-
   // A project `name` for the site, writing `output` ("" for none).
   std::string MakeCompileProject(const std::string& name, const std::string& output,
                                  const char* overwrite = "0") const {

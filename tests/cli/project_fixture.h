@@ -98,6 +98,23 @@ class ProjectCliTest : public CliTest {
   std::string Site() const { return PathOf("site"); }
   std::string Project() const { return PathOf("p.qvx"); }
 
+  // The support archive beside bin/quorvex, with /bin/true for the viewer and
+  // `installer` for the installer program.
+  void WriteSupportArchive(const std::string& installer = "") const {
+    const std::vector<uint8_t> stub = testing::ReadFileBytes("/bin/true");
+    WriteArchive("bin/quorvex.dll",
+                 {{"Project.bmp", "BM"},
+                  {"Prefs.bmp", "BM"},
+                  {"Pass.bmp", "BM"},
+                  {"AddPass.bmp", "BM"},
+                  {"def.avi", "RIFF default"},
+                  {"[@@]header", std::string(stub.begin(), stub.end())},
+                  {"2", ""},
+                  {"[@@]Support", installer},
+                  {"defaultlic", "Licence"}},
+                 9, "", SupportSignatures);
+  }
+
   // quorvexc with `args`, GuiProgram() for the GUI program.
   Result Run(const std::vector<std::string>& args, const std::string& input = "") const {
     return Quorvexc(args, input, GuiProgram());

@@ -174,18 +174,7 @@ TEST_F(ProjectIconTest, PngPicturesAreMadeIntoAnIconOfBitmaps) {
 // A project with a PNG icon compiles, and the compiled program carries the
 // icon file in its settings.
 TEST_F(ProjectIconTest, ProjectWithAPngIconCompiles) {
-  const std::vector<uint8_t> stub = testing::ReadFileBytes("/bin/true");
-  WriteArchive("bin/quorvex.dll",
-               {{"Project.bmp", "BM"},
-                {"Prefs.bmp", "BM"},
-                {"Pass.bmp", "BM"},
-                {"AddPass.bmp", "BM"},
-                {"def.avi", "RIFF default"},
-                {"[@@]header", std::string(stub.begin(), stub.end())},
-                {"2", ""},
-                {"[@@]Support", ""},
-                {"defaultlic", "Licence"}},
-               9, "", SupportSignatures);
+  WriteSupportArchive();
   WriteFile("site/index.htm", "<html><title>Home</title></html>");
   const std::string project = PathOf("c.qvx");
   MakeProject(project, [&](ProjectModel& model) {
